@@ -1,0 +1,5 @@
+#include "forms/Forms.h"
+
+TfrmMain* frmMain = nullptr;
+TfrmMem* frmMem = nullptr;
+TfrmEdit* frmEdit = nullptr;

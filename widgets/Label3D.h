@@ -1,0 +1,13 @@
+#pragma once
+// A label whose caption is drawn with a recessed (engraved) relief.
+#include <QLabel>
+
+class Label3D : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit Label3D(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
