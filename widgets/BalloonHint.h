@@ -55,4 +55,6 @@ private:
     QColor color_;
     QFont font_;
     QPointer<QWidget> balloon_;
+    // The widget whose hint the balloon shows; leaving or hiding it hides the balloon.
+    QPointer<QWidget> hintWidget_;
 };
