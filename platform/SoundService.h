@@ -1,5 +1,7 @@
 #pragma once
 // Plays one sound file at a time without waiting, on one SDL2 audio device.
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,18 @@ public:
     void play(const std::string& path);
 
     bool hasDevice() const;
+
+    // The device as opened (0 without a device): for tests and measurements.
+    int deviceRate() const;
+    int deviceBufferFrames() const;
+
+    // For measurements: how many sounds the device has started, and for the last
+    // of them the time from its play() to the audio callback writing its first sample.
+    struct OnsetStats {
+        std::uint64_t count = 0;
+        std::chrono::nanoseconds lastLatency{0};
+    };
+    OnsetStats onsetStats() const;
 
 private:
     struct Impl;
