@@ -1,0 +1,93 @@
+#include "dialer/NumberEntry.h"
+
+#include "dialer/KeyCodes.h"
+
+namespace dialer {
+
+namespace {
+
+bool isDialKey(char key)
+{
+    return key == '*' || key == '+' || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'D') ||
+           (key >= 'a' && key <= 'd');
+}
+
+}  // namespace
+
+NumberEntry::NumberEntry(MainWindowPort& window, DialSequence& dial) : window_(window), dial_(dial)
+{
+}
+
+void NumberEntry::SpeedButton1Click(const std::string& caption)
+{
+    // A button without a caption has no character to add.
+    if (caption.empty())
+        return;
+    char key = caption.front();
+    // The keypad's "#" enters "+", which the display can draw.
+    if (key == '#')
+        key = '+';
+    window_.setDisplayText(window_.displayText() + key);
+    if (window_.dirTag() == 1)
+        dial_.DialNumber();
+}
+
+void NumberEntry::FormKeyPress(char& key)
+{
+    if (isDialKey(key)) {
+        if (key >= 'a' && key <= 'd')
+            key = static_cast<char>(key - 'a' + 'A');
+        window_.setDisplayText(window_.displayText() + key);
+        if (window_.dirTag() == 1)
+            dial_.DialNumber();
+    }
+    if (key == 'M' || key == 'm')
+        window_.runMemoryCommand();
+}
+
+void NumberEntry::FormKeyDown(int key)
+{
+    if (key == VK_ESCAPE)
+        window_.closeWindow();
+    if (key == VK_RETURN) {
+        if (window_.displayText().empty())
+            window_.setDisplayText(dial_.LastNumber);
+        dial_.DialNumber();
+    }
+    if (key == VK_DELETE)
+        SpeedButton19Click();
+}
+
+void NumberEntry::SpeedButton17Click()
+{
+    if (window_.displayText().empty())
+        window_.setDisplayText(dial_.LastNumber);
+    // Show the number before the pass holds the thread.
+    window_.redrawDisplay();
+    window_.processMessages();
+    dial_.DialNumber();
+}
+
+void NumberEntry::SpeedButton19Click()
+{
+    window_.setDisplayText(std::string());
+}
+
+void NumberEntry::SpeedButton20Click()
+{
+    // The caption decides; the Tag is what the other handlers look at.
+    if (window_.dirCaption().empty()) {
+        window_.setDirCaption("DIR");
+        window_.setDirTag(1);
+    } else {
+        window_.setDirCaption(std::string());
+        window_.setDirTag(0);
+    }
+}
+
+void NumberEntry::TrackBarChange()
+{
+    window_.setSpeedCaption(std::to_string(window_.trackBarPosition()) + "ms");
+}
+
+}  // namespace dialer

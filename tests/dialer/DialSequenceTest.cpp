@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FakeWindow.h"
+
+namespace {
+
+using dialer::testing::DialRig;
+using Log = std::vector<std::string>;
+
+class DialNumberTest : public ::testing::Test {
+protected:
+    DialRig rig;
+    dialer::testing::FakeWindow& win = rig.window;
+};
+
+TEST_F(DialNumberTest, EmptyDisplayPlaysNothingAndEmptiesLastNumber)
+{
+    rig.dial.LastNumber = "999";
+    rig.dial.DialNumber();
+    EXPECT_TRUE(win.log.empty());
+    EXPECT_EQ(win.display, "");
+    EXPECT_EQ(rig.dial.LastNumber, "");
+}
+
+TEST_F(DialNumberTest, EachCharacterPlaysPumpsOnceAndPausesTheSliderSteps)
+{
+    win.display = "12";
+    rig.dial.DialNumber();
+    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "pause:18", "play:2.wav", "msg", "pause:18"}));
+    EXPECT_EQ(win.display, "");
+    EXPECT_EQ(rig.dial.LastNumber, "12");
+    EXPECT_EQ(rig.playedPaths.front(), "/prog/dir/1.wav");
+}
+
+TEST_F(DialNumberTest, SoundNamesFollowTheKeyLetters)
+{
+    struct Row {
+        std::string display;
+        std::string letters;
+    };
+    const Row rows[] = {
+        {"*+", "HK"},
+        {"#", "#"},  // possible from the phone memory
+        {"0123456789ABCD", "0123456789ABCD"},
+        {"B*0+", "BH0K"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.display);
+        DialRig fresh;
+        fresh.window.display = row.display;
+        fresh.dial.DialNumber();
+        EXPECT_EQ(fresh.playedLetters(), row.letters);
+        EXPECT_EQ(fresh.dial.LastNumber, row.display);
+        EXPECT_EQ(fresh.window.display, "");
+    }
+}
+
+TEST_F(DialNumberTest, NumberLongerThanTheDisplayIsDialledInFull)
+{
+    const std::string number = "1234567890ABCD*+1234567890";  // 26, the LED shows 22
+    win.display = number;
+    rig.dial.DialNumber();
+    EXPECT_EQ(rig.playedLetters(), "1234567890ABCDHK1234567890");
+    EXPECT_EQ(rig.pauses.size(), number.size());
+    EXPECT_EQ(rig.dial.LastNumber, number);
+}
+
+TEST_F(DialNumberTest, ClearBetweenTwoTonesSilencesTheRestAndEmptiesLastNumber)
+{
+    win.display = "123";
+    win.atRound(1, [&] { rig.entry.SpeedButton19Click(); });
+    rig.dial.DialNumber();
+    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "pause:18"}));
+    EXPECT_EQ(rig.dial.LastNumber, "");
+    EXPECT_EQ(win.display, "");
+}
+
+TEST_F(DialNumberTest, DirectKeyDuringAPassRunsAnInnerPassToItsEnd)
+{
+    win.display = "12";
+    win.dirCaptionText = "DIR";
+    win.dirTagValue = 1;
+    win.atRound(1, [&] {
+        char key = '3';
+        rig.entry.FormKeyPress(key);
+        // The inner pass is over by the time the handler returns.
+        EXPECT_EQ(rig.dial.LastNumber, "123");
+        EXPECT_EQ(win.display, "");
+    });
+    rig.dial.DialNumber();
+    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg",                                   // outer, p1
+                            "play:1.wav", "msg", "pause:18", "play:2.wav", "msg",  // inner
+                            "pause:18", "play:3.wav", "msg", "pause:18",           //
+                            "pause:18"}));  // the outer's first pause; its p2 is skipped
+    EXPECT_EQ(rig.dial.LastNumber, "");
+    EXPECT_EQ(win.display, "");
+}
+
+TEST_F(DialNumberTest, RedialDuringAPassDialsTheDisplayAsItStands)
+{
+    win.display = "45";
+    win.atRound(2, [&] { rig.entry.SpeedButton17Click(); });
+    rig.dial.DialNumber();
+    // Outer: 4, 5 (its round 2 runs RE/DIAL: redraw, a round, then the inner 4, 5).
+    EXPECT_EQ(rig.playedLetters(), "4545");
+    EXPECT_EQ(rig.dial.LastNumber, "");
+    EXPECT_EQ(win.display, "");
+}
+
+TEST_F(DialNumberTest, MovingTheSliderDuringAPassChangesTheFollowingPauses)
+{
+    win.display = "1234";
+    win.atRound(2, [&] { win.trackBar = 22; });
+    win.atRound(4, [&] { win.trackBar = 15; });
+    rig.dial.DialNumber();
+    EXPECT_EQ(rig.pauses, (std::vector<int>{18, 22, 22, 15}));
+}
+
+TEST_F(DialNumberTest, LengthIsFixedAtTheStartButCharactersAreReadAfresh)
+{
+    win.display = "12";
+    win.atRound(1, [&] { win.display = "19345"; });
+    rig.dial.DialNumber();
+    EXPECT_EQ(rig.playedLetters(), "19");
+    EXPECT_EQ(rig.dial.LastNumber, "19345");
+    EXPECT_EQ(win.display, "");
+}
+
+TEST_F(DialNumberTest, FailingPlayDropsTheRestOfThatStepOnly)
+{
+    win.display = "123";
+    rig.throwOnPlay = "2.wav";
+    rig.dial.DialNumber();
+    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "pause:18", "play:2.wav", "play:3.wav", "msg",
+                            "pause:18"}));
+    EXPECT_EQ(rig.dial.LastNumber, "123");
+    EXPECT_EQ(win.display, "");
+}
+
+TEST_F(DialNumberTest, FailingMessageHandlingIsDroppedWhateverItThrows)
+{
+    win.display = "123";
+    win.atRound(1, [] { throw std::runtime_error("handler failed"); });
+    win.atRound(2, [] { throw 42; });  // not even an exception class
+    rig.dial.DialNumber();
+    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "play:2.wav", "msg", "play:3.wav", "msg",
+                            "pause:18"}));
+    EXPECT_EQ(rig.dial.LastNumber, "123");
+    EXPECT_EQ(win.display, "");
+}
+
+TEST_F(DialNumberTest, FailingPauseIsDropped)
+{
+    dialer::testing::FakeWindow window;
+    std::vector<std::string> played;
+    int pauseCalls = 0;
+    dialer::DialSequence dial(
+        window, [&](const std::string& path) { played.push_back(path); }, "",
+        [&](int) {
+            ++pauseCalls;
+            throw std::logic_error("no clock");
+        });
+    window.display = "*5";
+    dial.DialNumber();
+    EXPECT_EQ(played, (std::vector<std::string>{"H.wav", "5.wav"}));
+    EXPECT_EQ(pauseCalls, 2);
+    EXPECT_EQ(dial.LastNumber, "*5");
+}
+
+TEST(DialSequenceDefaults, WithoutAPauseFunctionTheRealPauseIsUsed)
+{
+    dialer::testing::FakeWindow window;
+    window.trackBar = 2;
+    int plays = 0;
+    dialer::DialSequence dial(window, [&](const std::string&) { ++plays; }, "/p/");
+    window.display = "12";
+    const auto start = std::chrono::steady_clock::now();
+    dial.DialNumber();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+    EXPECT_EQ(plays, 2);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "FakeWindow.h"
+#include "dialer/KeyCodes.h"
+
+namespace {
+
+using dialer::testing::DialRig;
+
+// One user action on the main window.
+struct Input {
+    enum class Kind { Click, Type, Down, ReDial, Clear, Direct, Slide } kind;
+    std::string caption = {};  // Click
+    int value = 0;             // Type: the character; Down: the key code; Slide: the position
+};
+
+Input Click(std::string caption) { return {Input::Kind::Click, std::move(caption)}; }
+Input Type(char c) { return {Input::Kind::Type, {}, c}; }
+Input Down(int key) { return {Input::Kind::Down, {}, key}; }
+Input ReDial() { return {Input::Kind::ReDial}; }
+Input Clear() { return {Input::Kind::Clear}; }
+Input Direct() { return {Input::Kind::Direct}; }
+Input Slide(int position) { return {Input::Kind::Slide, {}, position}; }
+
+void apply(DialRig& rig, const Input& in)
+{
+    switch (in.kind) {
+    case Input::Kind::Click:
+        rig.entry.SpeedButton1Click(in.caption);
+        break;
+    case Input::Kind::Type: {
+        char key = static_cast<char>(in.value);
+        rig.entry.FormKeyPress(key);
+        break;
+    }
+    case Input::Kind::Down:
+        rig.entry.FormKeyDown(in.value);
+        break;
+    case Input::Kind::ReDial:
+        rig.entry.SpeedButton17Click();
+        break;
+    case Input::Kind::Clear:
+        rig.entry.SpeedButton19Click();
+        break;
+    case Input::Kind::Direct:
+        rig.entry.SpeedButton20Click();
+        break;
+    case Input::Kind::Slide:
+        rig.window.trackBar = in.value;
+        rig.entry.TrackBarChange();
+        break;
+    }
+}
+
+struct Expected {
+    std::string display = {};
+    std::string lastNumber = {};
+    std::string played = {};  // key letters of the played sounds, in order
+    std::string dirCaption = {};
+    int dirTag = 0;
+    std::string speed = "18ms";
+    int memory = 0;
+    int closed = 0;
+};
+
+struct Row {
+    const char* name;
+    std::vector<Input> inputs;
+    Expected expected;
+
+    // Lets a failing row name itself instead of dumping its bytes.
+    friend void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+};
+
+using dialer::VK_DELETE;
+using dialer::VK_ESCAPE;
+using dialer::VK_RETURN;
+
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> table = {
+        {"keypad appends", {Click("5"), Click("5"), Click("0")}, {.display = "550"}},
+        {"keypad hash enters plus", {Click("#"), Click("*"), Click("D")}, {.display = "+*D"}},
+        {"keypad uses first character", {Click("AB")}, {.display = "A"}},
+        {"keypad empty caption adds nothing", {Click("1"), Click("")}, {.display = "1"}},
+        {"typed lower case becomes upper",
+         {Type('a'), Type('b'), Type('c'), Type('d')},
+         {.display = "ABCD"}},
+        {"typed accepted keys", {Type('7'), Type('*'), Type('+'), Type('0'), Type('C')},
+         {.display = "7*+0C"}},
+        {"typed others change nothing",
+         {Type('#'), Type('E'), Type('e'), Type('x'), Type(' '), Type('\r')},
+         {.display = ""}},
+        {"m runs memory", {Type('1'), Type('m'), Type('M')}, {.display = "1", .memory = 2}},
+        {"enter with nothing to dial", {Down(VK_RETURN)}, {}},
+        {"enter dials and redials",
+         {Type('1'), Type('2'), Type('3'), Down(VK_RETURN), Down(VK_RETURN)},
+         {.lastNumber = "123", .played = "123123"}},
+        {"redial after enter",
+         {Type('1'), Type('2'), Type('3'), Down(VK_RETURN), ReDial()},
+         {.lastNumber = "123", .played = "123123"}},
+        {"redial dials the display, not the last number",
+         {Type('9'), Down(VK_RETURN), Click("4"), ReDial()},
+         {.lastNumber = "4", .played = "94"}},
+        {"clear keeps last number",
+         {Type('1'), Type('2'), Down(VK_RETURN), Type('4'), Clear()},
+         {.lastNumber = "12", .played = "12"}},
+        {"clear then redial dials the last number",
+         {Type('1'), Type('2'), Down(VK_RETURN), Type('4'), Clear(), ReDial()},
+         {.lastNumber = "12", .played = "1212"}},
+        {"delete clears", {Type('1'), Type('2'), Down(VK_DELETE)}, {}},
+        {"escape closes whatever the display",
+         {Type('1'), Type('2'), Down(VK_ESCAPE)},
+         {.display = "12", .closed = 1}},
+        {"other key codes do nothing", {Type('1'), Down(38), Down(40), Down(0)}, {.display = "1"}},
+        {"direct dials each key",
+         {Direct(), Type('1'), Type('2')},
+         {.lastNumber = "2", .played = "12", .dirCaption = "DIR", .dirTag = 1}},
+        {"direct keypad hash",
+         {Direct(), Click("#")},
+         {.lastNumber = "+", .played = "K", .dirCaption = "DIR", .dirTag = 1}},
+        {"direct after typing dials all",
+         {Type('1'), Type('2'), Direct(), Type('3')},
+         {.lastNumber = "123", .played = "123", .dirCaption = "DIR", .dirTag = 1}},
+        {"direct twice is off again", {Direct(), Direct(), Type('5')}, {.display = "5"}},
+        {"direct m does not dial",
+         {Direct(), Type('m')},
+         {.dirCaption = "DIR", .dirTag = 1, .memory = 1}},
+        {"slider label", {Slide(23)}, {.speed = "23ms"}},
+        {"slider ends", {Slide(25), Slide(15)}, {.speed = "15ms"}},
+    };
+    return table;
+}
+
+class NumberEntryTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(NumberEntryTable, EndsInTheExpectedState)
+{
+    const Row& row = GetParam();
+    DialRig rig;
+    for (const auto& in : row.inputs)
+        apply(rig, in);
+    const Expected& want = row.expected;
+    EXPECT_EQ(rig.window.display, want.display);
+    EXPECT_EQ(rig.dial.LastNumber, want.lastNumber);
+    EXPECT_EQ(rig.playedLetters(), want.played);
+    EXPECT_EQ(rig.window.dirCaptionText, want.dirCaption);
+    EXPECT_EQ(rig.window.dirTagValue, want.dirTag);
+    EXPECT_EQ(rig.window.speedCaption, want.speed);
+    EXPECT_EQ(rig.window.memoryCount, want.memory);
+    EXPECT_EQ(rig.window.closeCount, want.closed);
+}
+
+std::string rowName(const ::testing::TestParamInfo<Row>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, NumberEntryTable, ::testing::ValuesIn(rows()), rowName);
+
+TEST(NumberEntry, KeyPressPassesTheCharacterOnChangedOnlyForLowerAToD)
+{
+    struct KeyRow {
+        char in;
+        char out;
+    };
+    const KeyRow keys[] = {{'a', 'A'}, {'d', 'D'}, {'e', 'e'}, {'B', 'B'}, {'5', '5'},
+                           {'m', 'm'}, {'+', '+'}, {'#', '#'}, {'z', 'z'}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(std::string(1, k.in));
+        DialRig rig;
+        char key = k.in;
+        rig.entry.FormKeyPress(key);
+        EXPECT_EQ(key, k.out);
+    }
+}
+
+TEST(NumberEntry, RedialShowsTheNumberBeforeThePassButEnterDoesNot)
+{
+    DialRig rig;
+    rig.dial.LastNumber = "7";
+    rig.entry.SpeedButton17Click();
+    EXPECT_EQ(rig.window.log,
+              (std::vector<std::string>{"redraw", "msg", "play:7.wav", "msg", "pause:18"}));
+
+    DialRig enter;
+    enter.dial.LastNumber = "7";
+    enter.entry.FormKeyDown(VK_RETURN);
+    EXPECT_EQ(enter.window.log, (std::vector<std::string>{"play:7.wav", "msg", "pause:18"}));
+}
+
+TEST(NumberEntry, RedialSeesTheRestoredNumberInItsMessageRound)
+{
+    DialRig rig;
+    rig.dial.LastNumber = "88";
+    std::string shown;
+    rig.window.atRound(1, [&] { shown = rig.window.display; });
+    rig.entry.SpeedButton17Click();
+    EXPECT_EQ(shown, "88");
+}
+
+TEST(NumberEntry, DirectModeIsDecidedByTheCaptionAndReadFromTheTag)
+{
+    DialRig rig;
+    // A mark without the mode: DIRECT looks at the caption and switches off.
+    rig.window.dirCaptionText = "DIR";
+    rig.window.dirTagValue = 0;
+    rig.entry.SpeedButton20Click();
+    EXPECT_EQ(rig.window.dirCaptionText, "");
+    EXPECT_EQ(rig.window.dirTagValue, 0);
+    // The Tag alone decides whether a key dials.
+    rig.window.dirTagValue = 1;
+    rig.entry.SpeedButton1Click("6");
+    EXPECT_EQ(rig.playedLetters(), "6");
+}
+
+}  // namespace
