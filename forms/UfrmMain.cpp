@@ -1,0 +1,272 @@
+#include "forms/UfrmMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSvgRenderer>
+#include <QPainter>
+#include <QPixmap>
+
+#include "forms/ErrorBox.h"
+#include "forms/Forms.h"
+#include "forms/ModalResult.h"
+#include "forms/UfrmMem.h"
+#include "dialer/KeyCodes.h"
+#include "platform/ProgramDir.h"
+#include "widgets/BalloonHint.h"
+
+// A static library's resources are only registered when asked for by name.
+static void initMainWindowResources()
+{
+    Q_INIT_RESOURCE(UfrmMain);
+}
+
+namespace {
+
+// The icon is drawn from its SVG at the usual sizes here, so no image plug-in
+// has to be loaded at start-up.
+QIcon windowIcon()
+{
+    initMainWindowResources();
+    QSvgRenderer renderer(QStringLiteral(":/kalvoro.svg"));
+    QIcon icon;
+    if (!renderer.isValid())
+        return icon;
+    for (int size : {16, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// Display texts are single-byte; Latin-1 maps each byte to one character and back.
+QString fromBytes(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+std::string toBytes(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+}  // namespace
+
+int VirtualKeyFromQt(int qtKey)
+{
+    // Letters and digits share their codes; the rest must be translated, or
+    // a "." (Qt code 46) would be taken for Delete.
+    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+        return qtKey;
+    switch (qtKey) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return dialer::VK_RETURN;
+    case Qt::Key_Escape: return dialer::VK_ESCAPE;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return dialer::VK_UP;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return dialer::VK_DOWN;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return dialer::VK_DELETE;
+    default: return 0;
+    }
+}
+
+TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* parent)
+    : QWidget(parent),
+      dial_(*this, std::move(play), platform::ProgramDir(), std::move(pause)),
+      entry_(*this, dial_)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(256, 193);
+    setWindowIcon(::windowIcon());
+    lblDIR->setProperty("Tag", 0);
+
+    // The title is drawn in the button-shadow colour (Label3D's own default);
+    // RE/DIAL has its own black font colour.
+    QPalette dialPalette = SpeedButton17->palette();
+    dialPalette.setColor(QPalette::ButtonText, Qt::black);
+    SpeedButton17->setPalette(dialPalette);
+
+    QAbstractButton* keypad[] = {SpeedButton1, SpeedButton2,  SpeedButton3,  SpeedButton4,
+                                 SpeedButton5, SpeedButton6,  SpeedButton7,  SpeedButton8,
+                                 SpeedButton9, SpeedButton10, SpeedButton11, SpeedButton12,
+                                 SpeedButton13, SpeedButton14, SpeedButton15, SpeedButton16};
+    for (QAbstractButton* button : keypad)
+        connect(button, &QAbstractButton::clicked, this, [this, button] { SpeedButton1Click(button); });
+    connect(SpeedButton17, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton17Click);
+    connect(SpeedButton18, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton18Click);
+    connect(SpeedButton19, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton19Click);
+    connect(SpeedButton20, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton20Click);
+    connect(TrackBar, &QAbstractSlider::valueChanged, this, &TfrmMain::TrackBarChange);
+
+    // The slider is the one control that takes the focus, and it keeps it.
+    TrackBar->setFocus();
+    installEventFilter(this);
+    TrackBar->installEventFilter(this);
+
+    BalloonHint1 = new BalloonHint(this);
+    BalloonHint1->setShape(BalloonHint::bsRoundRect);
+    BalloonHint1->setPosition(BalloonHint::bpBelowRight);
+    BalloonHint1->setShadowDepth(8);
+    BalloonHint1->setBorderColor(Qt::black);
+    BalloonHint1->setColor(QPalette().color(QPalette::ToolTipBase));
+    BalloonHint1->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    BalloonHint1->setActive(true);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::DialNumber()
+{
+    Guarded([this] { dial_.DialNumber(); });
+}
+
+void TfrmMain::SpeedButton1Click(QAbstractButton* button)
+{
+    Guarded([this, button] { entry_.SpeedButton1Click(toBytes(button->text())); });
+}
+
+void TfrmMain::FormKeyPress(char& key)
+{
+    Guarded([this, &key] { entry_.FormKeyPress(key); });
+}
+
+void TfrmMain::FormKeyDown(int key)
+{
+    Guarded([this, key] { entry_.FormKeyDown(key); });
+}
+
+void TfrmMain::SpeedButton17Click()
+{
+    Guarded([this] { entry_.SpeedButton17Click(); });
+}
+
+void TfrmMain::SpeedButton18Click()
+{
+    Guarded([this] {
+        // The dialog writes a picked number straight into the display.
+        if (frmMem == nullptr)
+            return;
+        if (frmMem->exec() == mrOk && !displayText().empty())
+            dial_.DialNumber();
+    });
+}
+
+void TfrmMain::SpeedButton19Click()
+{
+    Guarded([this] { entry_.SpeedButton19Click(); });
+}
+
+void TfrmMain::SpeedButton20Click()
+{
+    Guarded([this] { entry_.SpeedButton20Click(); });
+}
+
+void TfrmMain::TrackBarChange()
+{
+    Guarded([this] { entry_.TrackBarChange(); });
+}
+
+std::string TfrmMain::displayText() const
+{
+    return toBytes(LED->caption());
+}
+
+void TfrmMain::setDisplayText(const std::string& text)
+{
+    LED->setCaption(fromBytes(text));
+}
+
+std::string TfrmMain::dirCaption() const
+{
+    return toBytes(lblDIR->text());
+}
+
+void TfrmMain::setDirCaption(const std::string& caption)
+{
+    lblDIR->setText(fromBytes(caption));
+}
+
+int TfrmMain::dirTag() const
+{
+    return lblDIR->property("Tag").toInt();
+}
+
+void TfrmMain::setDirTag(int tag)
+{
+    lblDIR->setProperty("Tag", tag);
+}
+
+int TfrmMain::trackBarPosition() const
+{
+    return TrackBar->value();
+}
+
+void TfrmMain::setSpeedCaption(const std::string& caption)
+{
+    lblSpeed->setText(fromBytes(caption));
+}
+
+void TfrmMain::redrawDisplay()
+{
+    LED->repaint();
+}
+
+void TfrmMain::processMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TfrmMain::closeWindow()
+{
+    // Only hides the window: a dial pass that asked for the end still runs on
+    // this object, and the application quits once the pass has unwound.
+    close();
+}
+
+void TfrmMain::runMemoryCommand()
+{
+    SpeedButton18Click();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        // A key the slider ignores travels on to its parents, so the filter on
+        // the window sees it a second time: act only where the key entered the
+        // window, at the focused control, or at the window when nothing in it
+        // holds the focus.
+        QWidget* target = focusWidget();
+        if (target == nullptr)
+            target = this;
+        if (watched == target)
+            previewKey(static_cast<QKeyEvent*>(event));
+    }
+    // The key is not swallowed: the focused control still gets it.
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain::previewKey(QKeyEvent* event)
+{
+    FormKeyDown(VirtualKeyFromQt(event->key()));
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() < 256) {
+        char key = char(text.at(0).unicode());
+        FormKeyPress(key);
+    }
+}

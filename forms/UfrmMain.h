@@ -1,0 +1,73 @@
+#pragma once
+// The dialer window: the number display, the keypad, the four commands and the
+// delay slider, bound to the number-entry handlers and the dial sequence.
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "dialer/DialSequence.h"
+#include "dialer/MainWindowPort.h"
+#include "dialer/NumberEntry.h"
+#include "ui_UfrmMain.h"
+
+class BalloonHint;
+class QKeyEvent;
+
+class TfrmMain : public QWidget, public Ui::TfrmMain, public dialer::MainWindowPort {
+    Q_OBJECT
+
+public:
+    // play starts a sound file without waiting; pause holds the thread between
+    // tones (empty: the real Pause). Tests pass recorders for both.
+    explicit TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause = {}, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The dial sequence.
+    void DialNumber();
+
+    // The handlers, each entered through the error box's guard.
+    void SpeedButton1Click(QAbstractButton* button);
+    void FormKeyPress(char& key);
+    void FormKeyDown(int key);
+    void SpeedButton17Click();
+    void SpeedButton18Click();
+    void SpeedButton19Click();
+    void SpeedButton20Click();
+    void TrackBarChange();
+
+    // MainWindowPort
+    std::string displayText() const override;
+    void setDisplayText(const std::string& text) override;
+    std::string dirCaption() const override;
+    void setDirCaption(const std::string& caption) override;
+    int dirTag() const override;
+    void setDirTag(int tag) override;
+    int trackBarPosition() const override;
+    void setSpeedCaption(const std::string& caption) override;
+    void redrawDisplay() override;
+    void processMessages() override;
+    void closeWindow() override;
+    void runMemoryCommand() override;
+
+    // The balloon look of every hint, created with the window.
+    BalloonHint* BalloonHint1 = nullptr;
+
+protected:
+    // Key preview: the window sees each key once, before the focused control.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void previewKey(QKeyEvent* event);
+
+    dialer::DialSequence dial_;
+    dialer::NumberEntry entry_;
+
+public:
+    // The redial buffer, kept by the dial sequence.
+    std::string& LastNumber = dial_.LastNumber;
+};
+
+// The virtual key code of a Qt key, as FormKeyDown expects it; 0 for keys it
+// has no code for.
+int VirtualKeyFromQt(int qtKey);
