@@ -1,0 +1,147 @@
+// Pacing and processor cost of a dial pass: how far the tone starts stray
+// from steps x 10 ms, and how much processor a pass holds, with our Pause
+// beside a busy-wait pause that re-reads the clock until the deadline.
+// Prints figures only; usage: bench_dial [runs] [busyRuns]
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialer/DialSequence.h"
+#include "dialer/MainWindowPort.h"
+#include "dialer/Pause.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A window whose message pump has nothing to do.
+class QuietWindow : public dialer::MainWindowPort {
+public:
+    std::string display;
+    int trackBar = 18;
+    std::string displayText() const override { return display; }
+    void setDisplayText(const std::string& text) override { display = text; }
+    std::string dirCaption() const override { return {}; }
+    void setDirCaption(const std::string&) override {}
+    int dirTag() const override { return 0; }
+    void setDirTag(int) override {}
+    int trackBarPosition() const override { return trackBar; }
+    void setSpeedCaption(const std::string&) override {}
+    void redrawDisplay() override {}
+    void processMessages() override {}
+    void closeWindow() override {}
+    void runMemoryCommand() override {}
+};
+
+void busyWaitPause(int steps)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(10) * steps;
+    while (Clock::now() < deadline) {
+    }
+}
+
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double percentile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+struct PassFigures {
+    double worstErrorMs;  // largest |interval - steps x 10 ms| between tone starts
+    double cpuRatio;      // processor time / wall time
+};
+
+PassFigures runPass(int steps, const dialer::PauseFn& pause)
+{
+    QuietWindow window;
+    window.trackBar = steps;
+    window.display = "1234567890ABCD*+";
+    std::vector<Clock::time_point> starts;
+    starts.reserve(window.display.size());
+    dialer::DialSequence dial(
+        window, [&](const std::string&) { starts.push_back(Clock::now()); }, "/", pause);
+
+    const double cpu0 = processCpuSeconds();
+    const auto wall0 = Clock::now();
+    dial.DialNumber();
+    const auto wall1 = Clock::now();
+    const double cpu1 = processCpuSeconds();
+
+    const double target = steps * 10.0;
+    double worst = 0;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        const double ms = std::chrono::duration<double, std::milli>(starts[i] - starts[i - 1]).count();
+        worst = std::max(worst, std::abs(ms - target));
+    }
+    const double wall = std::chrono::duration<double>(wall1 - wall0).count();
+    return {worst, (cpu1 - cpu0) / wall};
+}
+
+// How late the kernel wakes a sleeper: the margin Pause keeps before its
+// deadline has to cover this.
+void sleepOvershoot()
+{
+    std::vector<double> lateUs;
+    for (int i = 0; i < 200; ++i) {
+        const auto wake = Clock::now() + std::chrono::milliseconds(5);
+        std::this_thread::sleep_until(wake);
+        lateUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - wake).count());
+    }
+    std::printf("Wake-up lateness of a 5 ms sleep (200 sleeps), microseconds:\n");
+    std::printf("  median %.0f   p90 %.0f   p99 %.0f   max %.0f\n\n", median(lateUs),
+                percentile(lateUs, 0.9), percentile(lateUs, 0.99),
+                *std::max_element(lateUs.begin(), lateUs.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int busyRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    sleepOvershoot();
+
+    std::printf("16-key pass \"1234567890ABCD*+\"; medians over %d runs (busy wait: %d runs)\n",
+                runs, busyRuns);
+    std::printf("%-6s | %-28s | %-28s\n", "delay", "Pause (ours)", "busy-wait pause");
+    std::printf("%-6s | %-13s %-14s | %-13s %-14s\n", "steps", "worst err ms", "cpu/wall %",
+                "worst err ms", "cpu/wall %");
+    for (int steps : {15, 18, 25}) {
+        std::vector<double> err, cpu, busyErr, busyCpu;
+        for (int r = 0; r < runs; ++r) {
+            const auto f = runPass(steps, &dialer::Pause);
+            err.push_back(f.worstErrorMs);
+            cpu.push_back(f.cpuRatio * 100);
+        }
+        for (int r = 0; r < busyRuns; ++r) {
+            const auto f = runPass(steps, &busyWaitPause);
+            busyErr.push_back(f.worstErrorMs);
+            busyCpu.push_back(f.cpuRatio * 100);
+        }
+        std::printf("%-6d | %-13.3f %-14.1f | %-13.3f %-14.1f\n", steps, median(err), median(cpu),
+                    median(busyErr), median(busyCpu));
+    }
+    std::printf("\nTargets: worst error <= 1 ms, cpu/wall <= 5 %% (ours).\n");
+    return 0;
+}
