@@ -33,7 +33,6 @@ public:
         , rounded_(rounded)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFont(font);
         setAccessibleName(text);
@@ -82,7 +81,9 @@ private:
     // The window's shape: the box plus every other pixel of the box moved by the shadow depth.
     QBitmap shapeMask() const
     {
+        // Index 1 is black, which a bitmap takes as "inside".
         QImage shape(size(), QImage::Format_Mono);
+        shape.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
         shape.fill(0);
         QImage body(size(), QImage::Format_ARGB32_Premultiplied);
         body.fill(Qt::transparent);
@@ -122,6 +123,7 @@ BalloonHint::BalloonHint(QObject* parent)
 {
     const QPalette pal = QApplication::palette();
     color_ = pal.color(QPalette::ToolTipBase);
+    textColor_ = pal.color(QPalette::ToolTipText);
     font_ = QApplication::font();
     font_.setPointSize(8);
 }
@@ -161,6 +163,8 @@ QColor BalloonHint::color() const { return color_; }
 void BalloonHint::setColor(const QColor& color) { color_ = color; }
 QFont BalloonHint::font() const { return font_; }
 void BalloonHint::setFont(const QFont& font) { font_ = font; }
+QColor BalloonHint::textColor() const { return textColor_; }
+void BalloonHint::setTextColor(const QColor& color) { textColor_ = color; }
 
 QWidget* BalloonHint::balloon() const { return balloon_.data(); }
 
@@ -175,8 +179,7 @@ void BalloonHint::showBalloon(const QString& text, const QPoint& globalPos)
         screen = QGuiApplication::primaryScreen();
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 
-    const QColor textColor = QApplication::palette().color(QPalette::ToolTipText);
-    auto* w = new BalloonWindow(text, font_, color_, borderColor_, textColor, shadowDepth_,
+    auto* w = new BalloonWindow(text, font_, color_, borderColor_, textColor_, shadowDepth_,
                                 shape_ == bsRoundRect, std::max(100, avail.width() / 4));
     const QSize size = w->size();
 
@@ -203,13 +206,18 @@ void BalloonHint::hideBalloon()
         QWidget* w = balloon_.data();
         balloon_.clear();
         w->hide();
-        w->deleteLater();
+        // Never inside the balloon's own event handling (the filter skips its
+        // events), so it can go at once rather than linger until the loop runs.
+        delete w;
     }
+    QObject::disconnect(hintWidgetGone_);
     hintWidget_.clear();
 }
 
 bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
 {
+    if (balloon_ && watched == balloon_.data())
+        return false;
     switch (event->type()) {
     case QEvent::ToolTip: {
         if (!watched->isWidgetType())
@@ -227,6 +235,7 @@ bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
             return true;
         showBalloon(tip, help->globalPos());
         hintWidget_ = widget;
+        hintWidgetGone_ = connect(widget, &QObject::destroyed, this, &BalloonHint::hideBalloon);
         return true;
     }
     case QEvent::MouseButtonPress:
@@ -240,7 +249,6 @@ bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::Leave:
     case QEvent::Hide:
-    case QEvent::DeferredDelete:
         if (balloon_ && watched == hintWidget_.data())
             hideBalloon();
         return false;

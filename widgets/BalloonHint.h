@@ -36,6 +36,8 @@ public:
     void setColor(const QColor& color);
     QFont font() const;
     void setFont(const QFont& font);
+    QColor textColor() const;
+    void setTextColor(const QColor& color);
 
     // The balloon window currently shown, or null; for tests and accessibility.
     QWidget* balloon() const;
@@ -54,7 +56,9 @@ private:
     QColor borderColor_{Qt::black};
     QColor color_;
     QFont font_;
+    QColor textColor_;
     QPointer<QWidget> balloon_;
     // The widget whose hint the balloon shows; leaving or hiding it hides the balloon.
     QPointer<QWidget> hintWidget_;
+    QMetaObject::Connection hintWidgetGone_;
 };

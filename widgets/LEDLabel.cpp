@@ -92,80 +92,96 @@ qreal snap(qreal v, qreal dpr)
 std::array<QPainterPath, SegmentCount> segmentShapes(const QRectF& cell, int segmentSize, qreal dpr)
 {
     // The glyph keeps a margin to the cell edges, so neighbouring characters stay apart.
-    const qreal left = snap(cell.left() + std::max(1.0, cell.width() * 0.12), dpr);
-    const qreal right = snap(cell.right() - std::max(1.0, cell.width() * 0.12), dpr);
-    const qreal top = snap(cell.top() + std::max(1.0, cell.height() * 0.1), dpr);
-    const qreal bottom = snap(cell.bottom() - std::max(1.0, cell.height() * 0.1), dpr);
+    const qreal marginX = std::max(1.0, cell.width() * 0.12);
+    const qreal marginY = std::max(1.0, cell.height() * 0.08);
+    const qreal left = snap(cell.left() + marginX, dpr);
+    const qreal right = snap(cell.right() - marginX, dpr);
+    const qreal top = snap(cell.top() + marginY, dpr);
+    const qreal bottom = snap(cell.bottom() - marginY, dpr);
     const qreal t = std::max(1.0 / dpr, snap(std::max(1, segmentSize) * std::min(cell.width(), cell.height()) / 8.0, dpr));
     const qreal h = t / 2;
     const qreal midY = snap((top + bottom - t) / 2, dpr) + h;
     const qreal midX = snap((left + right - t) / 2, dpr) + h;
+    // Bevelled ends and gaps between segments only pay off when a segment is
+    // several pixels thick; thinner ones are plain bars meeting at the joints,
+    // which keeps small glyphs solid instead of dotted.
+    const bool bevelled = t * dpr >= 3;
+    const qreal gap = bevelled ? std::max(1.0 / dpr, t / 4) : 0;
 
-    auto horizontal = [](qreal x1, qreal x2, qreal y, qreal hh) {
+    auto horizontal = [&](qreal x1, qreal x2, qreal y) {
         QPainterPath p;
-        p.moveTo(x1, y);
-        p.lineTo(x1 + hh, y - hh);
-        p.lineTo(x2 - hh, y - hh);
-        p.lineTo(x2, y);
-        p.lineTo(x2 - hh, y + hh);
-        p.lineTo(x1 + hh, y + hh);
-        p.closeSubpath();
-        return p;
-    };
-    auto vertical = [](qreal x, qreal y1, qreal y2, qreal hh) {
-        QPainterPath p;
-        p.moveTo(x, y1);
-        p.lineTo(x + hh, y1 + hh);
-        p.lineTo(x + hh, y2 - hh);
-        p.lineTo(x, y2);
-        p.lineTo(x - hh, y2 - hh);
-        p.lineTo(x - hh, y1 + hh);
-        p.closeSubpath();
-        return p;
-    };
-    // A diagonal is a stroke from one corner of its quadrant to the other,
-    // clipped to the quadrant so its ends meet the neighbouring bars cleanly.
-    auto diagonal = [t](const QRectF& quadrant, bool falling) {
-        QPainterPath line;
-        if (falling) {
-            line.moveTo(quadrant.topLeft());
-            line.lineTo(quadrant.bottomRight());
-        } else {
-            line.moveTo(quadrant.bottomLeft());
-            line.lineTo(quadrant.topRight());
+        if (!bevelled) {
+            p.addRect(QRectF(x1 - h, y - h, x2 - x1 + t, t));
+            return p;
         }
-        QPainterPathStroker stroker;
-        stroker.setWidth(t);
-        stroker.setCapStyle(Qt::SquareCap);
-        QPainterPath clip;
-        clip.addRect(quadrant);
-        return stroker.createStroke(line).intersected(clip).simplified();
+        x1 += gap;
+        x2 -= gap;
+        p.moveTo(x1, y);
+        p.lineTo(x1 + h, y - h);
+        p.lineTo(x2 - h, y - h);
+        p.lineTo(x2, y);
+        p.lineTo(x2 - h, y + h);
+        p.lineTo(x1 + h, y + h);
+        p.closeSubpath();
+        return p;
     };
-
+    auto vertical = [&](qreal x, qreal y1, qreal y2) {
+        QPainterPath p;
+        if (!bevelled) {
+            p.addRect(QRectF(x - h, y1 - h, t, y2 - y1 + t));
+            return p;
+        }
+        y1 += gap;
+        y2 -= gap;
+        p.moveTo(x, y1);
+        p.lineTo(x + h, y1 + h);
+        p.lineTo(x + h, y2 - h);
+        p.lineTo(x, y2);
+        p.lineTo(x - h, y2 - h);
+        p.lineTo(x - h, y1 + h);
+        p.closeSubpath();
+        return p;
+    };
+    // A diagonal is a stroke from a corner of the glyph to its centre, clipped
+    // to its quadrant so it meets the neighbouring bars without crossing them.
     const qreal lx = left + h;
     const qreal rx = right - h;
     const qreal ty = top + h;
     const qreal by = bottom - h;
-    const QRectF upperLeft(QPointF(left + t, top + t), QPointF(midX - h, midY - h));
-    const QRectF upperRight(QPointF(midX + h, top + t), QPointF(right - t, midY - h));
-    const QRectF lowerLeft(QPointF(left + t, midY + h), QPointF(midX - h, bottom - t));
-    const QRectF lowerRight(QPointF(midX + h, midY + h), QPointF(right - t, bottom - t));
+    auto diagonal = [&](QPointF corner, QRectF quadrant) {
+        QPainterPath line;
+        line.moveTo(corner);
+        line.lineTo(midX, midY);
+        QPainterPathStroker stroker;
+        stroker.setWidth(t);
+        stroker.setCapStyle(Qt::SquareCap);
+        QPainterPath clip;
+        clip.addRect(quadrant.normalized().adjusted(gap, gap, -gap, -gap));
+        return stroker.createStroke(line).intersected(clip).simplified();
+    };
+    // Thin diagonals may reach into the bars: inside a two-pixel gap between
+    // them a clipped stroke would lose its slant.
+    const qreal in = bevelled ? h : -h;
+    const QRectF upperLeft(QPointF(lx + in, ty + in), QPointF(midX - in, midY - in));
+    const QRectF upperRight(QPointF(rx - in, ty + in), QPointF(midX + in, midY - in));
+    const QRectF lowerLeft(QPointF(lx + in, by - in), QPointF(midX - in, midY + in));
+    const QRectF lowerRight(QPointF(rx - in, by - in), QPointF(midX + in, midY + in));
 
     std::array<QPainterPath, SegmentCount> s;
-    s[0] = horizontal(lx, rx, ty, h);          // Top
-    s[1] = vertical(rx, ty, midY, h);          // TopRight
-    s[2] = vertical(rx, midY, by, h);          // BottomRight
-    s[3] = horizontal(lx, rx, by, h);          // Bottom
-    s[4] = vertical(lx, midY, by, h);          // BottomLeft
-    s[5] = vertical(lx, ty, midY, h);          // TopLeft
-    s[6] = horizontal(lx, midX, midY, h);      // MidLeft
-    s[7] = horizontal(midX, rx, midY, h);      // MidRight
-    s[8] = diagonal(upperLeft, true);          // DiagTopLeft
-    s[9] = vertical(midX, ty, midY, h);        // VertTop
-    s[10] = diagonal(upperRight, false);       // DiagTopRight
-    s[11] = diagonal(lowerLeft, false);        // DiagBottomLeft
-    s[12] = vertical(midX, midY, by, h);       // VertBottom
-    s[13] = diagonal(lowerRight, true);        // DiagBottomRight
+    s[0] = horizontal(lx, rx, ty);                          // Top
+    s[1] = vertical(rx, ty, midY);                          // TopRight
+    s[2] = vertical(rx, midY, by);                          // BottomRight
+    s[3] = horizontal(lx, rx, by);                          // Bottom
+    s[4] = vertical(lx, midY, by);                          // BottomLeft
+    s[5] = vertical(lx, ty, midY);                          // TopLeft
+    s[6] = horizontal(lx, midX, midY);                      // MidLeft
+    s[7] = horizontal(midX, rx, midY);                      // MidRight
+    s[8] = diagonal(QPointF(lx, ty), upperLeft);            // DiagTopLeft
+    s[9] = vertical(midX, ty, midY);                        // VertTop
+    s[10] = diagonal(QPointF(rx, ty), upperRight);          // DiagTopRight
+    s[11] = diagonal(QPointF(lx, by), lowerLeft);           // DiagBottomLeft
+    s[12] = vertical(midX, midY, by);                       // VertBottom
+    s[13] = diagonal(QPointF(rx, by), lowerRight);          // DiagBottomRight
     return s;
 }
 
@@ -216,13 +232,12 @@ void LEDLabel::setCaption(const QString& caption)
         return;
     caption_ = caption;
     update();
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent valueChange(this, caption_);
-        QAccessible::updateAccessibility(&valueChange);
-        if (accessibleName().isEmpty()) {
-            QAccessibleEvent nameChange(this, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&nameChange);
-        }
+    // As QLabel does: tell assistive tools straight away; cheap when none listens.
+    QAccessibleValueChangeEvent valueChange(this, caption_);
+    QAccessible::updateAccessibility(&valueChange);
+    if (accessibleName().isEmpty()) {
+        QAccessibleEvent nameChange(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChange);
     }
 }
 
@@ -284,12 +299,16 @@ void LEDLabel::paintEvent(QPaintEvent*)
         const unsigned lit = i < caption_.size() ? glyphFor(caption_.at(i)) : 0u;
         const QRectF cell((i % columns_) * cellW, (i / columns_) * cellH, cellW, cellH);
         const auto shapes = segmentShapes(cell, segmentSize_, dpr);
-        for (int s = 0; s < SegmentCount; ++s) {
-            const bool on = lit & (1u << s);
-            if (!on && unlitColor_ == backColor_)
-                continue;
-            painter.setBrush(on ? litColor_ : unlitColor_);
-            painter.drawPath(shapes[s]);
+        // Unlit segments first: thin bars overlap at the joints, and a lit one must win there.
+        if (unlitColor_ != backColor_) {
+            painter.setBrush(unlitColor_);
+            for (int s = 0; s < SegmentCount; ++s)
+                if (!(lit & (1u << s)))
+                    painter.drawPath(shapes[s]);
         }
+        painter.setBrush(litColor_);
+        for (int s = 0; s < SegmentCount; ++s)
+            if (lit & (1u << s))
+                painter.drawPath(shapes[s]);
     }
 }
