@@ -167,14 +167,14 @@ std::string storableName(std::string_view name) {
         throw std::runtime_error("Unable to store a name containing \"=\"");
     if (trimmed.front() == '[') throw std::runtime_error("Unable to store a name starting with \"[\"");
     if (trimmed.front() == ';') throw std::runtime_error("Unable to store a name starting with \";\"");
-    if (trimmed.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    if (trimmed.find_first_of("\r\n") != std::string_view::npos)
         throw std::runtime_error("Unable to store a name containing a line break");
     return std::string(trimmed);
 }
 
 void checkStorableValue(std::string_view value) {
     // A line break would end the entry early and make the rest a line of its own.
-    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    if (value.find_first_of("\r\n") != std::string_view::npos)
         throw std::runtime_error("Unable to store a number containing a line break");
 }
 

@@ -1,0 +1,93 @@
+// Stores into a folder or file that cannot be written. Root ignores the
+// permission bits, so the immutable mark (chattr +i) makes them read-only.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "TempDir.h"
+#include "forms/MemoryFile.h"
+
+namespace {
+
+bool Chattr(const std::string& flag, const std::string& path) {
+    const std::string cmd = "chattr " + flag + " '" + path + "' >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// A folder on a file system that supports the immutable mark: the temporary
+// folder, else a tmpfs.
+std::unique_ptr<TempDir> MarkableDir() {
+    for (const char* base : {"", "/dev/shm"}) {
+        auto dir = *base ? std::make_unique<TempDir>(base) : std::make_unique<TempDir>();
+        const std::string probe = dir->file("probe");
+        WriteBytes(probe, "x");
+        const bool ok = Chattr("+i", probe) && Chattr("-i", probe);
+        std::filesystem::remove(probe);
+        if (ok) return dir;
+    }
+    return nullptr;
+}
+
+std::string StoreError(const std::string& path, const std::string& name, const std::string& number) {
+    try {
+        StoreEntry(path, name, number);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+const std::string kBefore = "[Memory]\r\nPetr=123\r\n";
+
+TEST(ReadOnly, ImmutableFileIsReportedAndUnchanged) {
+    const auto dir = MarkableDir();
+    if (!dir) GTEST_SKIP() << "no file system here takes the immutable mark";
+    const std::string path = dir->file("Kalvoro.mem");
+    WriteBytes(path, kBefore);
+    ASSERT_TRUE(Chattr("+i", path));
+    EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
+    EXPECT_EQ(StoreError(path, "Petr", "999"), "Unable to write to " + path);
+    EXPECT_EQ(ReadBytes(path), kBefore);
+    EXPECT_EQ(LookUpNumber(path, "Petr"), "123");
+}
+
+TEST(ReadOnly, ImmutableFolderAndFileAreReportedAndUnchanged) {
+    const auto dir = MarkableDir();
+    if (!dir) GTEST_SKIP() << "no file system here takes the immutable mark";
+    const std::string path = dir->file("Kalvoro.mem");
+    WriteBytes(path, kBefore);
+    ASSERT_TRUE(Chattr("+i", path));
+    ASSERT_TRUE(Chattr("+i", dir->path()));
+    EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
+    EXPECT_EQ(ReadBytes(path), kBefore);
+}
+
+TEST(ReadOnly, ImmutableFolderWithoutFileIsReported) {
+    const auto dir = MarkableDir();
+    if (!dir) GTEST_SKIP() << "no file system here takes the immutable mark";
+    const std::string path = dir->file("Kalvoro.mem");
+    ASSERT_TRUE(Chattr("+i", dir->path()));
+    EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The folder takes no new file, but the file itself is writable: it is
+// written in place.
+TEST(ReadOnly, ImmutableFolderWithWritableFileIsWrittenInPlace) {
+    const auto dir = MarkableDir();
+    if (!dir) GTEST_SKIP() << "no file system here takes the immutable mark";
+    const std::string path = dir->file("Kalvoro.mem");
+    WriteBytes(path, "[Memory]\r\nPetr=12345678\r\nAnna=1\r\n");
+    ASSERT_TRUE(Chattr("+i", dir->path()));
+    EXPECT_EQ(StoreError(path, "Karel", "456"), "");
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=12345678\r\nAnna=1\r\nKarel=456\r\n");
+    // A shorter file is cut to its new length.
+    EXPECT_EQ(StoreError(path, "Petr", "1"), "");
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=1\r\nAnna=1\r\nKarel=456\r\n");
+}
+
+}  // namespace
