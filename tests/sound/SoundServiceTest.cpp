@@ -1,0 +1,351 @@
+// The sound service end to end: dial passes through the real DialSequence, Pause
+// and SoundService, captured by SDL's disk audio driver and decoded by spandsp.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SoundAnalysis.h"
+#include "dialer/DialSequence.h"
+#include "dialer/MainWindowPort.h"
+#include "platform/ProgramDir.h"
+#include "platform/SoundService.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Just enough of a main window for a dial pass: a display and a slider.
+class FakeWindow : public dialer::MainWindowPort {
+public:
+    FakeWindow(std::string display, int delay) : display_(std::move(display)), delay_(delay) {}
+    std::string displayText() const override { return display_; }
+    void setDisplayText(const std::string& text) override { display_ = text; }
+    std::string dirCaption() const override { return {}; }
+    void setDirCaption(const std::string&) override {}
+    int dirTag() const override { return 0; }
+    void setDirTag(int) override {}
+    int trackBarPosition() const override { return delay_; }
+    void setSpeedCaption(const std::string&) override {}
+    void redrawDisplay() override {}
+    void processMessages() override {}
+    void closeWindow() override {}
+    void runMemoryCommand() override {}
+
+private:
+    std::string display_;
+    int delay_;
+};
+
+// A DTMF tone as an 8-bit, 44.1 kHz stereo file, a format unlike the sound set's.
+void writeOddFormatTone(const std::string& path, double low, double high)
+{
+    const std::vector<double> tone = soundtest::dualTone(low, 50, high, 62, 44100, 0.095);
+    std::vector<int> samples;
+    for (double v : tone) {
+        samples.push_back(static_cast<int>(std::lround(v)));
+        samples.push_back(static_cast<int>(std::lround(v)));
+    }
+    soundtest::writeWav(path, 44100, 2, 8, samples);
+}
+
+// One SoundService on the disk driver, writing what it plays to a file.
+class DiskCapture {
+public:
+    explicit DiskCapture(const fs::path& file) : file_(file)
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        // Unset, the driver sleeps one buffer's duration per buffer: real-time pacing.
+        unsetenv("SDL_DISKAUDIODELAY");
+        // A stalled driver thread drops that time from the file for good; on a busy
+        // machine real-time scheduling keeps the stalls short where we may have it.
+        setenv("SDL_THREAD_FORCE_REALTIME_TIME_CRITICAL", "1", 1);
+        service_ = std::make_unique<platform::SoundService>();
+        opened_ = std::chrono::steady_clock::now();
+    }
+
+    platform::SoundService& service() { return *service_; }
+
+    // Closes the device and returns everything it was handed.
+    std::vector<int16_t> finish()
+    {
+        const auto closing = std::chrono::steady_clock::now();
+        service_.reset();
+        std::vector<int16_t> audio = soundtest::readRaw16(file_.string());
+        samplesPerSecond_ = audio.size() / std::chrono::duration<double>(closing - opened_).count();
+        return audio;
+    }
+
+    // The driver paces itself by sleeping one buffer's duration after each buffer,
+    // so it falls behind the clock by its own overhead (a few per cent on a busy
+    // machine): the file holds fewer samples than the time that passed. This is
+    // the rate it really ran at, to turn sample counts back into elapsed time.
+    double samplesPerSecond() const { return samplesPerSecond_; }
+
+private:
+    fs::path file_;
+    std::unique_ptr<platform::SoundService> service_;
+    std::chrono::steady_clock::time_point opened_;
+    double samplesPerSecond_ = 0;
+};
+
+class SoundServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("kalvoro-sound-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+};
+
+// --- Dial passes ---------------------------------------------------------
+
+enum class Damage { None, Missing, Corrupt, OddFormat };
+
+struct DialCase {
+    const char* name;
+    std::string display;
+    int delay;
+    std::string expected;                            // what the decoder must hear
+    std::vector<std::pair<std::string, Damage>> damage;  // sound files spoiled first
+};
+
+const DialCase kDialCases[] = {
+    {"EveryKeyHashFromMemory", "1234567890ABCD*#", 15, "1234567890ABCD*#", {}},
+    {"RepeatedKeys", "1155**##00DD", 18, "1155**##00DD", {}},
+    {"TwoFivesSlowest", "55", 25, "55", {}},
+    {"KeypadHashIsPlus", "*+1+", 18, "*#1#", {}},
+    {"BadFilesDoNotStopThePass", "1234567890", 15, "12346890",
+     {{"5.wav", Damage::Corrupt}, {"7.wav", Damage::Missing}, {"3.wav", Damage::OddFormat}}},
+};
+
+void PrintTo(const DialCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DialPass : public SoundServiceTest, public ::testing::WithParamInterface<DialCase> {};
+
+TEST_P(DialPass, CapturedAudioDecodesToTheNumberWithTonesSpacedByTheDelay)
+{
+    const DialCase& c = GetParam();
+    std::string soundDir = platform::ProgramDir();
+    if (!c.damage.empty()) {
+        // A copy of the sound set with some files spoiled.
+        soundDir = (dir_ / "sounds").string() + "/";
+        fs::create_directories(soundDir);
+        for (const auto& entry : fs::directory_iterator(platform::ProgramDir()))
+            if (entry.path().extension() == ".wav")
+                fs::copy_file(entry.path(), soundDir + entry.path().filename().string());
+        for (const auto& [file, damage] : c.damage) {
+            const std::string path = soundDir + file;
+            if (damage == Damage::Missing) {
+                fs::remove(path);
+            } else if (damage == Damage::Corrupt) {
+                std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                out << "RIFF\x10\x00\x00\x00WAVEfmt garbage that is no sound at all";
+            } else {
+                writeOddFormatTone(path, 697, 1477);  // the tone of 3
+            }
+        }
+    }
+
+    DiskCapture capture(dir_ / "capture.raw");
+    ASSERT_TRUE(capture.service().hasDevice());
+    const int rate = capture.service().deviceRate();
+    ASSERT_EQ(rate, 48000);
+    const double bufferMs = capture.service().deviceBufferFrames() * 1000.0 / rate;
+
+    FakeWindow window(c.display, c.delay);
+    dialer::DialSequence dial(window, [&](const std::string& path) { capture.service().play(path); }, soundDir);
+    std::this_thread::sleep_for(30ms);
+    dial.DialNumber();
+    std::this_thread::sleep_for(150ms);  // the last tone plays out after the pass
+    const std::vector<int16_t> audio = capture.finish();
+
+    EXPECT_EQ(dial.LastNumber, c.display);
+    EXPECT_EQ(window.displayText(), "");
+    EXPECT_EQ(soundtest::decodeDtmf48k(audio), c.expected);
+
+    // Which positions of the display made a sound, in order.
+    std::vector<int> sounding;
+    for (int p = 0; p < static_cast<int>(c.display.size()); ++p) {
+        bool silent = false;
+        for (const auto& [file, damage] : c.damage)
+            silent |= damage != Damage::OddFormat && file[0] == c.display[p];
+        if (!silent)
+            sounding.push_back(p);
+    }
+    const std::vector<size_t> onsets = soundtest::findOnsets(audio, rate);
+    ASSERT_EQ(onsets.size(), sounding.size());
+    // A driver running far off its nominal rate would make the timing below meaningless.
+    const double pace = capture.samplesPerSecond();
+    ASSERT_GT(pace, 0.8 * rate);
+    ASSERT_LT(pace, 1.02 * rate);
+    for (size_t i = 1; i < onsets.size(); ++i) {
+        const double spacingMs = (onsets[i] - onsets[i - 1]) * 1000.0 / pace;
+        const double expectedMs = (sounding[i] - sounding[i - 1]) * c.delay * 10.0;
+        EXPECT_NEAR(spacingMs, expectedMs, bufferMs + 0.02 * expectedMs) << "between tones " << i - 1 << " and " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DialPass, ::testing::ValuesIn(kDialCases),
+                         [](const ::testing::TestParamInfo<DialCase>& info) { return std::string(info.param.name); });
+
+// --- Replacing a sound ---------------------------------------------------
+
+// The file is read afresh on every play, whatever was there before.
+TEST_F(SoundServiceTest, FileReplacedBetweenTwoPlaysIsReadFresh)
+{
+    const std::string path = (dir_ / "x.wav").string();
+    fs::copy_file(platform::ProgramDir() + "1.wav", path);
+
+    DiskCapture capture(dir_ / "capture.raw");
+    ASSERT_TRUE(capture.service().hasDevice());
+    capture.service().play(path);
+    std::this_thread::sleep_for(160ms);
+    fs::copy_file(platform::ProgramDir() + "9.wav", path, fs::copy_options::overwrite_existing);
+    capture.service().play(path);
+    std::this_thread::sleep_for(160ms);
+    // Same name and a different size and format this time.
+    writeOddFormatTone(path, 941, 1633);  // the tone of D
+    capture.service().play(path);
+    std::this_thread::sleep_for(160ms);
+    EXPECT_EQ(soundtest::decodeDtmf48k(capture.finish()), "19D");
+}
+
+// A new sound fades the old one out over a few milliseconds instead of cutting it.
+struct FadeCase {
+    const char* name;
+    bool replaceWithTone;  // otherwise the next file is missing
+};
+
+void PrintTo(const FadeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FadeOut : public SoundServiceTest, public ::testing::WithParamInterface<FadeCase> {};
+
+TEST_P(FadeOut, OldSoundFadesOverAFewMillisecondsAndTheNewOneStartsAtOnce)
+{
+    const FadeCase& c = GetParam();
+    constexpr double kAmp = 16000;
+    constexpr int kRate = 48000;
+    auto writeLongTone = [&](const std::string& path, double freq) {
+        std::vector<int> samples;
+        for (int i = 0; i < kRate; ++i)  // 1 s
+            samples.push_back(static_cast<int>(std::lround(kAmp * std::sin(2 * M_PI * freq * i / kRate))));
+        soundtest::writeWav(path, kRate, 1, 16, samples);
+    };
+    const std::string oldTone = (dir_ / "old.wav").string();
+    const std::string newTone = (dir_ / "new.wav").string();
+    writeLongTone(oldTone, 1000.0);
+    if (c.replaceWithTone)
+        writeLongTone(newTone, 2000.0);
+
+    DiskCapture capture(dir_ / "capture.raw");
+    ASSERT_TRUE(capture.service().hasDevice());
+    capture.service().play(oldTone);
+    std::this_thread::sleep_for(200ms);
+    capture.service().play(newTone);
+    std::this_thread::sleep_for(200ms);
+    const std::vector<int16_t> audio = capture.finish();
+
+    // Each tone's amplitude in 2 ms Hann windows every 0.25 ms. Over 96 samples
+    // 1 kHz and 2 kHz fall on bins 2 and 4, so neither leaks into the other.
+    const size_t win = 96, step = 12;
+    const double stepMs = 0.25;
+    std::vector<double> oldLevel, newLevel;
+    for (size_t at = 0; at + win <= audio.size(); at += step) {
+        oldLevel.push_back(soundtest::amplitudeAt(&audio[at], win, kRate, 1000.0));
+        newLevel.push_back(soundtest::amplitudeAt(&audio[at], win, kRate, 2000.0));
+    }
+    size_t lastLoud = oldLevel.size();
+    for (size_t i = 0; i < oldLevel.size(); ++i)
+        if (oldLevel[i] > 0.9 * kAmp)
+            lastLoud = i;
+    ASSERT_LT(lastLoud, oldLevel.size()) << "the old tone never sounded";
+    size_t gone = lastLoud;
+    while (gone < oldLevel.size() && oldLevel[gone] > 0.02 * kAmp)
+        ++gone;
+    ASSERT_LT(gone, oldLevel.size()) << "the old tone never stopped";
+
+    // Stopped after about 200 ms, not after its full second, and stays away.
+    EXPECT_NEAR(lastLoud * stepMs, 200.0, 60.0);
+    for (size_t i = gone; i < oldLevel.size(); ++i)
+        ASSERT_LT(oldLevel[i], 0.02 * kAmp) << "the old tone came back at " << i * stepMs << " ms";
+    // Seen through the 2 ms window, the 3 ms fade takes 2.5 to 3 ms from full to
+    // gone; a hard cut takes about 1.25 ms.
+    const double fadeMs = (gone - lastLoud) * stepMs;
+    EXPECT_GE(fadeMs, 2.0);
+    EXPECT_LE(fadeMs, 6.0);
+
+    size_t newFull = newLevel.size();
+    for (size_t i = 0; i < newLevel.size(); ++i)
+        if (newLevel[i] > 0.9 * kAmp) {
+            newFull = i;
+            break;
+        }
+    if (c.replaceWithTone) {
+        // The new tone is at full level while the old one is still fading.
+        ASSERT_LT(newFull, newLevel.size()) << "the new tone never sounded";
+        EXPECT_LT(newFull, gone);
+        EXPECT_GT(newFull + static_cast<size_t>(3.0 / stepMs), lastLoud);
+    } else {
+        EXPECT_EQ(newFull, newLevel.size());
+        // After the fade: silence, exactly.
+        const size_t silentFrom = (gone + win / step) * step;
+        for (size_t i = silentFrom; i < audio.size(); ++i)
+            ASSERT_EQ(audio[i], 0) << "at sample " << i;
+    }
+}
+
+const FadeCase kFadeCases[] = {
+    {"MissingFileStopsTheSound", false},
+    {"NewSoundReplacesIt", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FadeOut, ::testing::ValuesIn(kFadeCases),
+                         [](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.name); });
+
+// --- No device -----------------------------------------------------------
+
+TEST(SoundServiceWithoutDevice, RunsSilentlyAfterOneWarning)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ::testing::internal::CaptureStderr();
+    {
+        platform::SoundService service;
+        EXPECT_FALSE(service.hasDevice());
+        service.play(platform::ProgramDir() + "1.wav");
+        service.play("/nonexistent/1.wav");
+        EXPECT_EQ(service.onsetStats().count, 0u);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no sound device"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
