@@ -126,6 +126,8 @@ BalloonHint::BalloonHint(QObject* parent)
     textColor_ = pal.color(QPalette::ToolTipText);
     font_ = QApplication::font();
     font_.setPointSize(8);
+    hideTimer_.setSingleShot(true);
+    connect(&hideTimer_, &QTimer::timeout, this, &BalloonHint::hideBalloon);
 }
 
 BalloonHint::~BalloonHint()
@@ -165,6 +167,8 @@ QFont BalloonHint::font() const { return font_; }
 void BalloonHint::setFont(const QFont& font) { font_ = font; }
 QColor BalloonHint::textColor() const { return textColor_; }
 void BalloonHint::setTextColor(const QColor& color) { textColor_ = color; }
+int BalloonHint::hidePause() const { return hidePause_; }
+void BalloonHint::setHidePause(int ms) { hidePause_ = ms; }
 
 QWidget* BalloonHint::balloon() const { return balloon_.data(); }
 
@@ -198,10 +202,12 @@ void BalloonHint::showBalloon(const QString& text, const QPoint& globalPos)
     w->move(pos);
     balloon_ = w;
     w->show();
+    hideTimer_.start(hidePause_ >= 0 ? hidePause_ : 10000 + 40 * int(text.size()));
 }
 
 void BalloonHint::hideBalloon()
 {
+    hideTimer_.stop();
     if (balloon_) {
         QWidget* w = balloon_.data();
         balloon_.clear();
@@ -249,6 +255,7 @@ bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::Leave:
     case QEvent::Hide:
+    case QEvent::ToolTipChange: // the balloon's text is stale
         if (balloon_ && watched == hintWidget_.data())
             hideBalloon();
         return false;

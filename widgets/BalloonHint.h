@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class QWidget;
 
@@ -38,6 +39,10 @@ public:
     void setFont(const QFont& font);
     QColor textColor() const;
     void setTextColor(const QColor& color);
+    // How long a balloon stays up, in milliseconds; below zero, as Qt's own
+    // tips: ten seconds plus 40 ms per character of text.
+    int hidePause() const;
+    void setHidePause(int ms);
 
     // The balloon window currently shown, or null; for tests and accessibility.
     QWidget* balloon() const;
@@ -57,6 +62,8 @@ private:
     QColor color_;
     QFont font_;
     QColor textColor_;
+    int hidePause_ = -1;
+    QTimer hideTimer_;
     QPointer<QWidget> balloon_;
     // The widget whose hint the balloon shows; leaving or hiding it hides the balloon.
     QPointer<QWidget> hintWidget_;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -217,6 +218,8 @@ TEST_F(BalloonHintTest, BalloonHidesOnInput)
          }, true},
         {"pointer leaves the widget", [](BalloonHintTest& t) { QEvent leave(QEvent::Leave); QApplication::sendEvent(t.clearButton, &leave); }, true},
         {"widget hides", [](BalloonHintTest& t) { t.clearButton->hide(); }, true},
+        {"widget's hint changes", [](BalloonHintTest& t) { t.clearButton->setToolTip(QStringLiteral("Other")); }, true},
+        {"another widget's hint changes", [](BalloonHintTest& t) { t.keyButton->setToolTip(QStringLiteral("Other")); }, false},
         {"widget is destroyed", [](BalloonHintTest& t) { delete t.clearButton; t.clearButton = nullptr; }, true},
         {"pointer leaves another widget", [](BalloonHintTest& t) { QEvent leave(QEvent::Leave); QApplication::sendEvent(t.keyButton, &leave); }, false},
         {"another widget hides", [](BalloonHintTest& t) { t.keyButton->hide(); }, false},
@@ -234,10 +237,24 @@ TEST_F(BalloonHintTest, BalloonHidesOnInput)
         EXPECT_EQ(visibleToolTipWindows(), row.hides ? 0 : 1);
         if (!clearButton) {
             clearButton = new QPushButton(QStringLiteral("CLEAR"), &window);
-            clearButton->setToolTip(QStringLiteral("Clear display"));
         }
+        clearButton->setToolTip(QStringLiteral("Clear display"));
+        keyButton->setToolTip(QString());
         hint.hideBalloon();
     }
+}
+
+TEST_F(BalloonHintTest, BalloonGoesAfterItsHidePause)
+{
+    hint.setHidePause(100);
+    restOn(clearButton);
+    ASSERT_NE(hint.balloon(), nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (hint.balloon() && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    EXPECT_EQ(hint.balloon(), nullptr);
+    EXPECT_GE(clock.elapsed(), 90);
 }
 
 TEST_F(BalloonHintTest, InactiveHintLeavesToolTipsToQt)
