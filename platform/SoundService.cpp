@@ -221,9 +221,10 @@ void SoundService::play(const std::string& path)
 {
     if (impl_->device == 0)
         return;
+    const auto calledAt = Clock::now();
     impl_->freeRetired();
     Sound* sound = impl_->load(path);
-    sound->requestedAt = Clock::now();
+    sound->requestedAt = calledAt;
     // A sound the callback has not picked up yet is simply replaced.
     delete impl_->pending.exchange(sound, std::memory_order_acq_rel);
 }

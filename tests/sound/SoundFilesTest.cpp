@@ -151,7 +151,7 @@ TEST_P(SoundFiles, HoldsItsKeysTonePairWithinTargets)
 
     RecordProperty("low_hz", std::to_string(low));
     RecordProperty("high_hz", std::to_string(high));
-    std::printf("%-6s key %c  low %8.3f Hz  high %8.3f Hz  twist %+.3f dB  peak %.2f dBFS  rms %.3f dBFS  %.1f ms\n",
+    std::printf("%-6s key %c  low %9.4f Hz  high %9.4f Hz  twist %+.3f dB  peak %.2f dBFS  rms %.3f dBFS  %.1f ms\n",
                 (std::string(c.file) + ".wav").c_str(), c.key, low, high, twist, 20 * std::log10(peak / 32768.0),
                 steadyRmsDbfs(wav, from, to), toneMs);
 }
@@ -162,16 +162,23 @@ INSTANTIATE_TEST_SUITE_P(All, SoundFiles, ::testing::ValuesIn(kFiles),
                              return f == "#" ? std::string("Hash") : "File" + f;
                          });
 
+// Level as the power of the two fitted tones: the plain RMS of a window would
+// also depend on how many beats between the tones the window happens to hold.
 TEST(SoundSet, AllFilesEqualInLevelWithinATenthOfADecibel)
 {
     std::map<std::string, double> levels;
     for (const SoundFileCase& c : kFiles) {
         const WavData wav = soundtest::readWav(soundPath(c.file));
         const size_t margin = static_cast<size_t>(0.010 * wav.rate);
-        levels[c.file] = steadyRmsDbfs(wav, margin, wav.samples.size() - margin);
+        const size_t n = wav.samples.size() - 2 * margin;
+        const soundtest::TwoToneFit fit = soundtest::fitTwoTones(&wav.samples[margin], n, static_cast<long>(margin),
+                                                                 c.low, c.high, wav.rate);
+        levels[c.file] = 10 * std::log10((fit.amp1 * fit.amp1 + fit.amp2 * fit.amp2) / 2 / (32768.0 * 32768.0));
     }
     const auto [lo, hi] = std::minmax_element(levels.begin(), levels.end(),
                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::printf("tone level from %.4f dBFS (%s.wav) to %.4f dBFS (%s.wav)\n", lo->second, lo->first.c_str(),
+                hi->second, hi->first.c_str());
     EXPECT_LE(hi->second - lo->second, 0.1) << lo->first << ".wav vs " << hi->first << ".wav";
 }
 
