@@ -1,0 +1,35 @@
+#pragma once
+// The item editor: the small modal dialog in which one phone-memory entry is
+// typed, a name (QRA) and a number of up to eight keys. It neither reads nor
+// writes the memory file; the Memory dialog fills and reads its two fields.
+#include <QDialog>
+
+#include "ui_UfrmEdit.h"
+
+class QShowEvent;
+
+class TfrmEdit : public QDialog, public Ui::TfrmEdit {
+    Q_OBJECT
+
+public:
+    explicit TfrmEdit(QWidget* parent = nullptr);
+
+    // The handlers, each entered through the error box's guard.
+    void FormShow();
+    // Both edits: Enter and Down move on, Up moves back; the key goes on as well.
+    void edtQRAKeyDown(int key);
+    // The number field's character filter: a discarded character is set to 0.
+    void edtNumberKeyPress(char& key);
+
+    // The close box and Escape give Cancel.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Moves the focus once the current key has been handled, as the old posted
+    // "next dialog control" message did.
+    void postFocusMove(bool next);
+};
