@@ -107,9 +107,9 @@ class SoundServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("kalvoro-sound-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');  // parameterised names hold a slash
+        dir_ = fs::temp_directory_path() / ("kalvoro-sound-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -182,6 +182,10 @@ TEST_P(DialPass, CapturedAudioDecodesToTheNumberWithTonesSpacedByTheDelay)
     dial.DialNumber();
     std::this_thread::sleep_for(150ms);  // the last tone plays out after the pass
     const std::vector<int16_t> audio = capture.finish();
+    // To listen to a pass or feed it to another decoder: raw 16-bit mono 48 kHz.
+    if (const char* keep = std::getenv("KALVORO_KEEP_CAPTURES"))
+        fs::copy_file(dir_ / "capture.raw", fs::path(keep) / (std::string(c.name) + ".raw"),
+                      fs::copy_options::overwrite_existing);
 
     EXPECT_EQ(dial.LastNumber, c.display);
     EXPECT_EQ(window.displayText(), "");
