@@ -1,0 +1,538 @@
+// The Memory dialog and the item editor, shown modally under the offscreen
+// platform and driven by simulated keys and clicks. Each modal show is driven
+// by a script of steps, one per turn of the event loop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "dialer/MainWindowPort.h"
+#include "forms/ErrorBox.h"
+#include "forms/Forms.h"
+#include "forms/MemoryFile.h"
+#include "forms/ModalResult.h"
+#include "forms/UfrmEdit.h"
+#include "forms/UfrmMem.h"
+
+namespace {
+
+// The main window as the Memory dialog sees it: only the display text counts.
+class FakeMainWindow : public dialer::MainWindowPort {
+public:
+    std::string display;
+
+    std::string displayText() const override { return display; }
+    void setDisplayText(const std::string& text) override { display = text; }
+    std::string dirCaption() const override { return ""; }
+    void setDirCaption(const std::string&) override {}
+    int dirTag() const override { return 0; }
+    void setDirTag(int) override {}
+    int trackBarPosition() const override { return 18; }
+    void setSpeedCaption(const std::string&) override {}
+    void redrawDisplay() override {}
+    void processMessages() override {}
+    void closeWindow() override {}
+    void runMemoryCommand() override {}
+};
+
+using Step = std::function<void()>;
+
+// Which test a script belongs to: a step left over from an earlier test
+// (when that test failed half-way) must never run in a later one.
+int currentTest = 0;
+
+struct Script {
+    std::vector<Step> steps;
+    std::size_t next = 0;
+    int test = 0;
+};
+
+void Advance(const std::shared_ptr<Script>& script) {
+    if (script->test != currentTest || script->next >= script->steps.size()) return;
+    Step step = script->steps[script->next++];
+    QTimer::singleShot(20, [script]() { Advance(script); });
+    step();
+}
+
+// Runs the steps one by one, 20 ms apart, so that what a step posts (a focus
+// move) is handled before the next one looks. The next step is scheduled
+// before a step runs, because a step may open a modal dialog and stay inside
+// its event loop until a later step closes it.
+void RunScript(std::vector<Step> steps) {
+    auto script = std::make_shared<Script>();
+    script->steps = std::move(steps);
+    script->test = currentTest;
+    QTimer::singleShot(20, [script]() { Advance(script); });
+}
+
+// A dialog still open long after its script ran out is closed, so a broken
+// test fails instead of hanging.
+void CloseLeftovers() {
+    while (QWidget* w = QApplication::activeModalWidget()) {
+        ADD_FAILURE() << "a modal window was left open: " << w->windowTitle().toStdString();
+        w->close();
+    }
+}
+
+QStringList Items(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+}
+
+void SelectName(QListWidget* list, const QString& name) {
+    const auto found = list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    list->setCurrentItem(found.front());
+}
+
+bool Chattr(const std::string& flag, const std::string& path) {
+    const std::string cmd = "chattr " + flag + " '" + path + "' >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+class Dialogs : public testing::Test {
+protected:
+    void SetUp() override {
+        ++currentTest;
+        path = dir.file("Kalvoro.mem");
+        edit = std::make_unique<TfrmEdit>();
+        frmEdit = edit.get();
+        mem = std::make_unique<TfrmMem>();
+        frmMem = mem.get();
+        mem->setMainWindow(&mainWindow);
+        mem->setMemoryFilePath(path);
+        SetErrorBoxHandler([this](const QString& message) { errors << message; });
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &CloseLeftovers);
+        watchdog.start(10000);
+    }
+
+    void TearDown() override {
+        SetErrorBoxHandler({});
+        frmMem = nullptr;
+        frmEdit = nullptr;
+    }
+
+    // Types text into an edit as keys, replacing what it held.
+    static void Retype(QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
+    TempDir dir;
+    std::string path;
+    FakeMainWindow mainWindow;
+    std::unique_ptr<TfrmEdit> edit;
+    std::unique_ptr<TfrmMem> mem;
+    QStringList errors;
+    QTimer watchdog;
+};
+
+TEST_F(Dialogs, WindowsAreBuiltAsDefined) {
+    EXPECT_EQ(mem->windowTitle(), "Memory");
+    EXPECT_EQ(mem->size(), QSize(209, 294));
+    EXPECT_EQ(mem->minimumSize(), mem->maximumSize());
+    EXPECT_EQ(mem->pos(), QPoint(231, 108));
+    EXPECT_EQ(mem->ListBox->geometry(), QRect(4, 4, 201, 251));
+    EXPECT_EQ(mem->SpeedButton1->geometry(), QRect(8, 260, 30, 30));
+    EXPECT_EQ(mem->SpeedButton3->geometry(), QRect(40, 260, 30, 30));
+    EXPECT_EQ(mem->SpeedButton2->geometry(), QRect(72, 260, 30, 30));
+    for (QToolButton* b : {mem->SpeedButton1, mem->SpeedButton3, mem->SpeedButton2}) {
+        EXPECT_TRUE(b->text().isEmpty());
+        EXPECT_EQ(b->iconSize(), QSize(25, 25));
+        EXPECT_FALSE(b->icon().pixmap(25, 25).isNull());
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+    }
+
+    EXPECT_EQ(edit->windowTitle(), "Memory item");
+    EXPECT_EQ(edit->size(), QSize(330, 69));
+    EXPECT_EQ(edit->pos(), QPoint(220, 127));
+    EXPECT_EQ(edit->Label1->text(), "QRA");
+    EXPECT_EQ(edit->Label2->text(), "Number");
+    EXPECT_EQ(edit->edtQRA->geometry(), QRect(76, 8, 245, 21));
+    EXPECT_EQ(edit->edtNumber->geometry(), QRect(76, 36, 77, 21));
+    EXPECT_EQ(edit->edtNumber->maxLength(), 8);
+    EXPECT_EQ(edit->btnOk->geometry(), QRect(164, 36, 75, 25));
+    EXPECT_EQ(edit->btnCancel->geometry(), QRect(244, 36, 75, 25));
+    EXPECT_EQ(edit->btnOk->text(), "O&k");
+    EXPECT_EQ(edit->btnCancel->text(), "Cancel");
+    for (QPushButton* b : {edit->btnOk, edit->btnCancel}) {
+        EXPECT_FALSE(b->autoDefault());
+        EXPECT_FALSE(b->isDefault());
+    }
+    // The tick has its own grey image for the disabled state.
+    const QImage normal = edit->btnOk->icon().pixmap(16, 16, QIcon::Normal).toImage();
+    const QImage disabled = edit->btnOk->icon().pixmap(16, 16, QIcon::Disabled).toImage();
+    EXPECT_FALSE(normal.isNull());
+    EXPECT_NE(normal, disabled);
+    // Tab order: name, number, OK, Cancel.
+    EXPECT_EQ(edit->edtQRA->nextInFocusChain(), edit->edtNumber);
+    EXPECT_EQ(edit->edtNumber->nextInFocusChain(), edit->btnOk);
+    EXPECT_EQ(edit->btnOk->nextInFocusChain(), edit->btnCancel);
+}
+
+TEST_F(Dialogs, ListSortedWithFirstSelected) {
+    StoreEntry(path, "Petr", "1");
+    StoreEntry(path, "Anna", "2");
+    StoreEntry(path, "Karel", "3");
+    StoreEntry(path, "bob", "4");
+    RunScript({
+        [&] {
+            EXPECT_EQ(Items(mem->ListBox), QStringList({"Anna", "bob", "Karel", "Petr"}));
+            EXPECT_EQ(mem->ListBox->currentRow(), 0);
+            EXPECT_TRUE(mem->ListBox->currentItem()->isSelected());
+            EXPECT_EQ(mem->focusWidget(), mem->ListBox);
+        },
+        [&] { QTest::keyClick(mem->ListBox, Qt::Key_Escape); },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
+TEST_F(Dialogs, AddStoresTheEntry) {
+    StoreEntry(path, "Petr", "1");
+    RunScript({
+        [&] { mem->SpeedButton1->click(); },  // stays in the editor's modal loop
+        [&] {
+            EXPECT_TRUE(edit->isVisible());
+            EXPECT_EQ(edit->focusWidget(), edit->edtQRA);
+            EXPECT_TRUE(edit->edtQRA->text().isEmpty());
+            QTest::keyClicks(edit->edtQRA, "Anna");
+            QTest::keyClicks(edit->edtNumber, "456");
+        },
+        [&] { QTest::mouseClick(edit->btnOk, Qt::LeftButton); },
+        [&] {
+            EXPECT_FALSE(edit->isVisible());
+            EXPECT_EQ(Items(mem->ListBox), QStringList({"Anna", "Petr"}));
+            EXPECT_EQ(mem->ListBox->currentRow(), 0);
+            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=1\r\nAnna=456\r\n");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
+TEST_F(Dialogs, AddExistingNameReplacesItsNumber) {
+    StoreEntry(path, "Petr", "1");
+    RunScript({
+        [&] { mem->SpeedButton1->click(); },
+        [&] {
+            QTest::keyClicks(edit->edtQRA, "petr");
+            QTest::keyClicks(edit->edtNumber, "999");
+            QTest::mouseClick(edit->btnOk, Qt::LeftButton);
+        },
+        [&] {
+            EXPECT_EQ(Items(mem->ListBox), QStringList({"Petr"}));
+            mem->close();
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);  // the close box gives Cancel
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=999\r\n");
+}
+
+TEST_F(Dialogs, AddCancelledStoresNothing) {
+    StoreEntry(path, "Petr", "1");
+    const auto before = ReadBytes(path);
+    RunScript({
+        [&] { mem->SpeedButton1->click(); },
+        [&] {
+            QTest::keyClicks(edit->edtQRA, "Anna");
+            QTest::keyClick(edit->edtQRA, Qt::Key_Escape);
+        },
+        [&] {
+            EXPECT_FALSE(edit->isVisible());
+            EXPECT_EQ(edit->result(), mrCancel);
+            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(Dialogs, EditWithNewNameMakesNewEntryAndKeepsOld) {
+    StoreEntry(path, "Petr", "123");
+    StoreEntry(path, "Anna", "5");
+    RunScript({
+        [&] {
+            SelectName(mem->ListBox, "Petr");
+            mem->SpeedButton3->click();
+        },
+        [&] {
+            EXPECT_EQ(edit->edtQRA->text(), "Petr");
+            EXPECT_EQ(edit->edtNumber->text(), "123");
+            EXPECT_EQ(edit->focusWidget(), edit->edtQRA);
+            Retype(edit->edtQRA, "Pavel");
+            QTest::mouseClick(edit->btnOk, Qt::LeftButton);
+        },
+        [&] {
+            EXPECT_EQ(Items(mem->ListBox), QStringList({"Anna", "Pavel", "Petr"}));
+            EXPECT_EQ(mem->ListBox->currentRow(), 0);  // the first again, not the edited one
+            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=123\r\nAnna=5\r\nPavel=123\r\n");
+}
+
+TEST_F(Dialogs, EditCancelledLeavesFileUnchanged) {
+    StoreEntry(path, "Petr", "123");
+    StoreEntry(path, "Anna", "5");
+    const auto before = ReadBytes(path);
+    RunScript({
+        [&] {
+            SelectName(mem->ListBox, "Petr");
+            mem->SpeedButton3->click();
+        },
+        [&] {
+            Retype(edit->edtNumber, "999");
+            QTest::mouseClick(edit->btnCancel, Qt::LeftButton);
+        },
+        [&] {
+            EXPECT_EQ(mem->ListBox->currentItem()->text(), "Anna");
+            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(Dialogs, DeleteShowsNoticeAndRemovesNothing) {
+    StoreEntry(path, "Petr", "123");
+    StoreEntry(path, "Anna", "5");
+    const auto before = ReadBytes(path);
+    QString text, title;
+    QPoint centre, screenCentre;
+    int buttons = 0;
+    RunScript({
+        [&] { mem->SpeedButton2->click(); },  // stays in the message box's loop
+        [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            title = box->windowTitle();
+            buttons = box->buttons().size();
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+            EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+            centre = box->frameGeometry().center();
+            screenCentre = box->screen()->geometry().center();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        },
+        [&] {
+            EXPECT_EQ(Items(mem->ListBox), QStringList({"Anna", "Petr"}));
+            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(text, QString::fromUtf8("Tato akce není dokončena"));
+    EXPECT_EQ(title, "Kalvoro");
+    EXPECT_EQ(buttons, 1);
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(Dialogs, EnterPicksTheSelectedNumber) {
+    StoreEntry(path, "Petr", "123");
+    StoreEntry(path, "Anna", "5");
+    mainWindow.display = "77";
+    RunScript({[&] {
+        SelectName(mem->ListBox, "Petr");
+        QTest::keyClick(mem->ListBox, Qt::Key_Return);
+    }});
+    EXPECT_EQ(mem->exec(), mrOk);
+    EXPECT_EQ(mainWindow.display, "123");  // replaced, not appended
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
+TEST_F(Dialogs, DoubleClickPicksTheClickedNumber) {
+    StoreEntry(path, "Petr", "123");
+    StoreEntry(path, "Anna", "5");
+    RunScript({[&] {
+        // A double-click: the first click selects, the second reports the double-click.
+        const QListWidgetItem* petr = mem->ListBox->findItems("Petr", Qt::MatchExactly).front();
+        const QPoint at = mem->ListBox->visualItemRect(petr).center();
+        QTest::mouseClick(mem->ListBox->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(mem->ListBox->viewport(), Qt::LeftButton, {}, at);
+    }});
+    EXPECT_EQ(mem->exec(), mrOk);
+    EXPECT_EQ(mainWindow.display, "123");
+}
+
+TEST_F(Dialogs, EmptyListReportsOutOfBoundsAndStaysOpen) {
+    bool stillOpen = false;
+    RunScript({
+        [&] {
+            EXPECT_EQ(mem->ListBox->count(), 0);
+            EXPECT_EQ(mem->ListBox->currentRow(), -1);
+            QTest::keyClick(mem->ListBox, Qt::Key_Return);  // does nothing
+        },
+        [&] { mem->SpeedButton3->click(); },
+        [&] { QTest::mouseDClick(mem->ListBox->viewport(), Qt::LeftButton, {}, QPoint(50, 50)); },
+        [&] {
+            stillOpen = mem->isVisible() && !edit->isVisible();
+            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(errors, QStringList({"List index out of bounds.", "List index out of bounds."}));
+    EXPECT_EQ(mainWindow.display, "");
+}
+
+TEST_F(Dialogs, RefusedNameIsReportedAndNothingWritten) {
+    StoreEntry(path, "Petr", "1");
+    const auto before = ReadBytes(path);
+    RunScript({
+        [&] { mem->SpeedButton1->click(); },
+        [&] {
+            QTest::keyClicks(edit->edtQRA, "a=b");
+            QTest::keyClicks(edit->edtNumber, "1");
+            QTest::mouseClick(edit->btnOk, Qt::LeftButton);
+        },
+        [&] {
+            EXPECT_TRUE(mem->isVisible());
+            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(errors, QStringList({"Unable to store a name containing \"=\"."}));
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(Dialogs, ReadOnlyFileIsReportedAndUnchanged) {
+    StoreEntry(path, "Petr", "1");
+    const auto before = ReadBytes(path);
+    if (!Chattr("+i", path)) GTEST_SKIP() << "the file system does not take the immutable mark";
+    ASSERT_TRUE(Chattr("+i", dir.path()));
+    RunScript({
+        [&] { mem->SpeedButton1->click(); },
+        [&] {
+            QTest::keyClicks(edit->edtQRA, "Anna");
+            QTest::keyClicks(edit->edtNumber, "2");
+            QTest::mouseClick(edit->btnOk, Qt::LeftButton);
+        },
+        [&] {
+            EXPECT_TRUE(mem->isVisible());
+            EXPECT_EQ(Items(mem->ListBox), QStringList({"Petr"}));
+            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(errors, QStringList({QString::fromStdString("Unable to write to " + path + ".")}));
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+// A file from the old program holds Windows-1250 names: shown decoded, looked
+// up and stored by their own bytes.
+TEST_F(Dialogs, Windows1250NamesShownDecodedAndKeptAsBytes) {
+    WriteBytes(path, "[Memory]\r\n\x8Aimon=111\r\n\xC8" "ern\xFD=222\r\nAdam=333\r\n");
+    RunScript({
+        [&] {
+            EXPECT_EQ(Items(mem->ListBox),
+                      QStringList({"Adam", QString::fromUtf8("Černý"), QString::fromUtf8("Šimon")}));
+            SelectName(mem->ListBox, QString::fromUtf8("Šimon"));
+            mem->SpeedButton3->click();
+        },
+        [&] {
+            EXPECT_EQ(edit->edtNumber->text(), "111");
+            Retype(edit->edtNumber, "999");
+            QTest::mouseClick(edit->btnOk, Qt::LeftButton);
+        },
+        [&] {
+            SelectName(mem->ListBox, QString::fromUtf8("Černý"));
+            QTest::keyClick(mem->ListBox, Qt::Key_Return);
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrOk);
+    EXPECT_EQ(mainWindow.display, "222");
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\n\x8Aimon=999\r\n\xC8" "ern\xFD=222\r\nAdam=333\r\n");
+}
+
+TEST_F(Dialogs, EditorFiltersTheNumber) {
+    RunScript({
+        [&] {
+            for (char c : {'1', '2', 'a', 'B', '#', '5'}) QTest::keyClick(edit->edtNumber, c);
+            EXPECT_EQ(edit->edtNumber->text(), "12B#5");
+            QTest::keyClick(edit->edtNumber, Qt::Key_Backspace);
+            EXPECT_EQ(edit->edtNumber->text(), "12B#5");
+            for (char c : {'*', 'C', 'D', '9'}) QTest::keyClick(edit->edtNumber, c);
+            EXPECT_EQ(edit->edtNumber->text(), "12B#5*CD");  // the ninth is refused
+            // Delete works in the number field.
+            QTest::keyClick(edit->edtNumber, Qt::Key_Home);
+            QTest::keyClick(edit->edtNumber, Qt::Key_Delete);
+            EXPECT_EQ(edit->edtNumber->text(), "2B#5*CD");
+            // Backspace works as usual in the name field.
+            QTest::keyClicks(edit->edtQRA, "Pex");
+            QTest::keyClick(edit->edtQRA, Qt::Key_Backspace);
+            EXPECT_EQ(edit->edtQRA->text(), "Pe");
+        },
+        [&] { QTest::keyClick(edit->edtNumber, Qt::Key_Escape); },
+    });
+    EXPECT_EQ(edit->exec(), mrCancel);
+}
+
+TEST_F(Dialogs, EditorMovesFocusAndEnterInAFieldNeverCloses) {
+    auto focusIs = [&](QWidget* w) { EXPECT_EQ(edit->focusWidget(), w) << w->objectName().toStdString(); };
+    RunScript({
+        [&] {
+            focusIs(edit->edtQRA);
+            QTest::keyClick(edit->edtQRA, Qt::Key_Return);
+        },
+        [&] {
+            EXPECT_TRUE(edit->isVisible());
+            focusIs(edit->edtNumber);
+            QTest::keyClick(edit->edtNumber, Qt::Key_Up);
+        },
+        [&] {
+            focusIs(edit->edtQRA);
+            QTest::keyClick(edit->edtQRA, Qt::Key_Up);  // wraps to Cancel
+        },
+        [&] {
+            focusIs(edit->btnCancel);
+            edit->edtQRA->setFocus();
+            QTest::keyClick(edit->edtQRA, Qt::Key_Down);
+        },
+        [&] {
+            focusIs(edit->edtNumber);
+            QTest::keyClick(edit->edtNumber, Qt::Key_Return);
+        },
+        [&] {
+            EXPECT_TRUE(edit->isVisible());
+            focusIs(edit->btnOk);
+            QTest::keyClick(edit->btnOk, Qt::Key_Return);  // Enter on OK closes with OK
+        },
+    });
+    EXPECT_EQ(edit->exec(), mrOk);
+
+    // The next show starts in the name field again.
+    RunScript({[&] {
+        focusIs(edit->edtQRA);
+        edit->close();
+    }});
+    EXPECT_EQ(edit->exec(), mrCancel);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Listing the tests at build time runs this without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kalvoro"));
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
