@@ -7,11 +7,13 @@ namespace dialer {
 
 namespace {
 
-// How long before the deadline the sleep ends. The kernel wakes a sleeper a
-// little late (timer slack plus scheduling, typically 0.1-0.5 ms on a quiet
-// machine); the margin covers that with room to spare, and the remainder is
-// spun, which costs about 1 % of a 150 ms pause.
-constexpr std::chrono::microseconds kSleepMargin{1500};
+// The kernel wakes a sleeper late by timer slack plus scheduling: about
+// 0.1-0.3 ms on a quiet machine, now and then over a millisecond on a busy
+// one. So the long sleep ends well early, a short second sleep (which wakes
+// more punctually than a long spin survives preemption) brings us close, and
+// only the last fraction of a millisecond is spun.
+constexpr std::chrono::microseconds kCoarseMargin{2000};
+constexpr std::chrono::microseconds kSpinMargin{250};
 
 }  // namespace
 
@@ -23,11 +25,12 @@ void Pause(int steps)
         return;
     const auto deadline = start + std::chrono::milliseconds(10) * steps;
 
-    const auto wakeAt = deadline - kSleepMargin;
-    if (wakeAt > start)
-        std::this_thread::sleep_until(wakeAt);
+    if (deadline - kCoarseMargin > start)
+        std::this_thread::sleep_until(deadline - kCoarseMargin);
+    if (deadline - kSpinMargin > Clock::now())
+        std::this_thread::sleep_until(deadline - kSpinMargin);
     // A plain spin rather than yield(): on a busy machine a yield can hand the
-    // processor away for a whole time slice and overshoot by milliseconds.
+    // processor away for a whole time slice.
     while (Clock::now() < deadline) {
     }
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,16 @@ void sleepOvershoot()
                 *std::max_element(lateUs.begin(), lateUs.end()));
 }
 
+// The other processes compete for the processor; the figures mean little
+// without knowing how hard.
+void printLoad(const char* when)
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five;
+    if (in >> one >> five)
+        std::printf("Load average %s: %s (1 min), %s (5 min)\n", when, one.c_str(), five.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +131,7 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int busyRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
+    printLoad("before");
     sleepOvershoot();
 
     std::printf("16-key pass \"1234567890ABCD*+\"; medians over %d runs (busy wait: %d runs)\n",
@@ -142,6 +154,7 @@ int main(int argc, char** argv)
         std::printf("%-6d | %-13.3f %-14.1f | %-13.3f %-14.1f\n", steps, median(err), median(cpu),
                     median(busyErr), median(busyCpu));
     }
+    printLoad("after");
     std::printf("\nTargets: worst error <= 1 ms, cpu/wall <= 5 %% (ours).\n");
     return 0;
 }
