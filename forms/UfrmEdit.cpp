@@ -1,9 +1,12 @@
 #include "forms/UfrmEdit.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QStyle>
+
+#include <algorithm>
 
 #include "dialer/KeyCodes.h"
 #include "forms/ErrorBox.h"
@@ -44,6 +47,10 @@ TfrmEdit::TfrmEdit(QWidget* parent) : QDialog(parent) {
     setFixedSize(size());
     move(220, 127);
     btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    // Where "MS Sans Serif" is missing its stand-in is wider; a caption that
+    // would be cut grows to the right, into the free room before the fields.
+    for (QLabel* label : {Label1, Label2})
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 
     // Neither button is the default: Enter in a field never closes the dialog.
     btnOk->setAutoDefault(false);

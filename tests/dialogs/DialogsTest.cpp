@@ -163,6 +163,13 @@ TEST_F(Dialogs, WindowsAreBuiltAsDefined) {
     EXPECT_EQ(edit->pos(), QPoint(220, 127));
     EXPECT_EQ(edit->Label1->text(), "QRA");
     EXPECT_EQ(edit->Label2->text(), "Number");
+    // The captions keep their places and are never cut, whatever font stands in.
+    EXPECT_EQ(edit->Label1->pos(), QPoint(8, 12));
+    EXPECT_EQ(edit->Label2->pos(), QPoint(8, 40));
+    for (QLabel* label : {edit->Label1, edit->Label2}) {
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_LE(label->geometry().right(), edit->edtQRA->x());
+    }
     EXPECT_EQ(edit->edtQRA->geometry(), QRect(76, 8, 245, 21));
     EXPECT_EQ(edit->edtNumber->geometry(), QRect(76, 36, 77, 21));
     EXPECT_EQ(edit->edtNumber->maxLength(), 8);
