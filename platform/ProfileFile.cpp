@@ -289,6 +289,16 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string linkTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
 // Temporary files left by a store that was killed before its rename. Called
 // with the folder lock held, so no other store is writing one right now.
 void removeStaleTemporaries(int dirFd, const std::string& prefix) {
@@ -334,7 +344,10 @@ void ProfileFile::writeString(std::string_view section, std::string_view name, s
     profile::checkStorableValue(value);
     const auto fail = [this]() { throw std::runtime_error("Unable to write to " + path_); };
 
-    const std::string folder = folderOf(path_);
+    // A memory file that is a link to another file is stored through the link,
+    // so the rename replaces the file it points to, not the link itself.
+    const std::string file = linkTarget(path_);
+    const std::string folder = folderOf(file);
     Fd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.valid()) fail();
     // The lock is on the folder, not the file: the file is replaced by a rename,
@@ -344,12 +357,12 @@ void ProfileFile::writeString(std::string_view section, std::string_view name, s
         if (errno != EINTR) fail();
     }
 
-    const std::string tempPrefix = "." + baseNameOf(path_) + ".tmp-";
+    const std::string tempPrefix = "." + baseNameOf(file) + ".tmp-";
     removeStaleTemporaries(dirFd.get(), tempPrefix);
 
     std::string current;
     std::optional<std::string> before;
-    switch (readAll(path_, current)) {
+    switch (readAll(file, current)) {
         case ReadResult::Ok: before = std::move(current); break;
         case ReadResult::Missing: break;
         case ReadResult::Failed: fail();
@@ -357,7 +370,7 @@ void ProfileFile::writeString(std::string_view section, std::string_view name, s
     const std::string after = profile::withValue(before, section, storedName, value);
 
     struct stat old {};
-    const bool existed = before.has_value() && ::stat(path_.c_str(), &old) == 0;
+    const bool existed = before.has_value() && ::stat(file.c_str(), &old) == 0;
 
     std::string temp = (folder == "/" ? std::string("/") : folder + "/") + tempPrefix + "XXXXXX";
     Fd tempFd(::mkostemp(temp.data(), O_CLOEXEC));
@@ -383,7 +396,7 @@ void ProfileFile::writeString(std::string_view section, std::string_view name, s
         if (::fchmod(tempFd.get(), mode) != 0) dropTemp();
         if (::fsync(tempFd.get()) != 0) dropTemp();
         if (::close(tempFd.release()) != 0) dropTemp();
-        if (::rename(temp.c_str(), path_.c_str()) != 0) dropTemp();
+        if (::rename(temp.c_str(), file.c_str()) != 0) dropTemp();
         // The rename is done; a folder that cannot be synced (some file systems
         // refuse) does not undo it, so this is not reported as a failure.
         ::fsync(dirFd.get());
@@ -394,7 +407,7 @@ void ProfileFile::writeString(std::string_view section, std::string_view name, s
     // write it in place, having first claimed the room so a full disk fails
     // before a byte is changed.
     if (!existed || (tempError != EACCES && tempError != EPERM && tempError != EROFS)) fail();
-    Fd fd(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+    Fd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
     if (!fd.valid()) fail();
     if (after.size() > before->size()) {
         const int err = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(after.size()));

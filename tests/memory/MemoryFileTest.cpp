@@ -265,3 +265,19 @@ TEST(MemoryFile, FolderInPlaceOfFileFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A memory file that is a link is stored through it: the link stays a link.
+TEST(MemoryFile, LinkIsStoredThrough) {
+    TempDir dir;
+    const std::string target = dir.file("real.mem");
+    const std::string path = dir.file("Kalvoro.mem");
+    WriteBytes(target, "[Memory]\r\nA=1\r\n");
+    std::filesystem::create_symlink("real.mem", path);
+    StoreEntry(path, "B", "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadBytes(target), "[Memory]\r\nA=1\r\nB=2\r\n");
+}
+
+}  // namespace
