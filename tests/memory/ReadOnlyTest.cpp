@@ -2,6 +2,7 @@
 // permission bits, so the immutable mark (chattr +i) makes them read-only.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -88,6 +89,56 @@ TEST(ReadOnly, ImmutableFolderWithWritableFileIsWrittenInPlace) {
     // A shorter file is cut to its new length.
     EXPECT_EQ(StoreError(path, "Petr", "1"), "");
     EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=1\r\nAnna=1\r\nKarel=456\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A small tmpfs of its own, mounted over a temporary folder (needs the right to
+// mount; root in a container usually has it).
+class SmallFileSystem {
+public:
+    SmallFileSystem() {
+        const std::string cmd = "mount -t tmpfs -o size=64k tmpfs '" + dir_.path() + "' >/dev/null 2>&1";
+        mounted_ = std::system(cmd.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) {
+            const std::string cmd = "umount '" + dir_.path() + "' >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) != 0) {
+            }
+        }
+    }
+    bool mounted() const { return mounted_; }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+// A full disk fails the store before the old file is touched.
+TEST(ReadOnly, FullDiskIsReportedAndUnchanged) {
+    SmallFileSystem fs;
+    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+    const std::string path = fs.file("Kalvoro.mem");
+    WriteBytes(path, kBefore);
+    {
+        // Fill every free block.
+        std::FILE* filler = std::fopen(fs.file("filler").c_str(), "wb");
+        ASSERT_NE(filler, nullptr);
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+    }
+    EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
+    EXPECT_EQ(ReadBytes(path), kBefore);
+    // With room again the store goes through.
+    std::filesystem::remove(fs.file("filler"));
+    EXPECT_EQ(StoreError(path, "Anna", "456"), "");
+    EXPECT_EQ(ReadBytes(path), kBefore + "Anna=456\r\n");
 }
 
 }  // namespace
