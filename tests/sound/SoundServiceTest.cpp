@@ -2,11 +2,14 @@
 // and SoundService, captured by SDL's disk audio driver and decoded by spandsp.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +65,34 @@ void writeOddFormatTone(const std::string& path, double low, double high)
     soundtest::writeWav(path, 44100, 2, 8, samples);
 }
 
+// Timing on a busy machine (the whole suite running at once): a stall of the disk
+// driver's thread drops that time from the capture for good, and a starved dial
+// thread starts its tones late. Where the system allows it, the scope runs this
+// thread round-robin real-time, as a sound server's would, and restores it after;
+// threads started inside it (SDL's audio thread) keep the policy.
+class RealtimeScope {
+public:
+    RealtimeScope()
+    {
+        pthread_getschedparam(pthread_self(), &policy_, &param_);
+        sched_param realtime{};
+        realtime.sched_priority = 10;
+        raised_ = pthread_setschedparam(pthread_self(), SCHED_RR, &realtime) == 0;
+    }
+    ~RealtimeScope()
+    {
+        if (raised_)
+            pthread_setschedparam(pthread_self(), policy_, &param_);
+    }
+    RealtimeScope(const RealtimeScope&) = delete;
+    RealtimeScope& operator=(const RealtimeScope&) = delete;
+
+private:
+    int policy_ = SCHED_OTHER;
+    sched_param param_{};
+    bool raised_ = false;
+};
+
 // One SoundService on the disk driver, writing what it plays to a file.
 class DiskCapture {
 public:
@@ -71,10 +102,11 @@ public:
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
         // Unset, the driver sleeps one buffer's duration per buffer: real-time pacing.
         unsetenv("SDL_DISKAUDIODELAY");
-        // A stalled driver thread drops that time from the file for good; on a busy
-        // machine real-time scheduling keeps the stalls short where we may have it.
-        setenv("SDL_THREAD_FORCE_REALTIME_TIME_CRITICAL", "1", 1);
-        service_ = std::make_unique<platform::SoundService>();
+        {
+            // The driver's thread inherits real-time scheduling while the device opens.
+            RealtimeScope realtime;
+            service_ = std::make_unique<platform::SoundService>();
+        }
         opened_ = std::chrono::steady_clock::now();
     }
 
@@ -179,7 +211,10 @@ TEST_P(DialPass, CapturedAudioDecodesToTheNumberWithTonesSpacedByTheDelay)
     FakeWindow window(c.display, c.delay);
     dialer::DialSequence dial(window, [&](const std::string& path) { capture.service().play(path); }, soundDir);
     std::this_thread::sleep_for(30ms);
-    dial.DialNumber();
+    {
+        RealtimeScope realtime;
+        dial.DialNumber();
+    }
     std::this_thread::sleep_for(150ms);  // the last tone plays out after the pass
     const std::vector<int16_t> audio = capture.finish();
     // To listen to a pass or feed it to another decoder: raw 16-bit mono 48 kHz.
@@ -206,11 +241,15 @@ TEST_P(DialPass, CapturedAudioDecodesToTheNumberWithTonesSpacedByTheDelay)
     const double pace = capture.samplesPerSecond();
     ASSERT_GT(pace, 0.8 * rate);
     ASSERT_LT(pace, 1.02 * rate);
+    double worstMs = 0;
     for (size_t i = 1; i < onsets.size(); ++i) {
         const double spacingMs = (onsets[i] - onsets[i - 1]) * 1000.0 / pace;
         const double expectedMs = (sounding[i] - sounding[i - 1]) * c.delay * 10.0;
         EXPECT_NEAR(spacingMs, expectedMs, bufferMs + 0.02 * expectedMs) << "between tones " << i - 1 << " and " << i;
+        worstMs = std::max(worstMs, std::abs(spacingMs - expectedMs));
     }
+    std::printf("%s: heard \"%s\", %zu tones, driver pace %.1f %% of nominal, worst spacing error %.2f ms\n", c.name,
+                soundtest::decodeDtmf48k(audio).c_str(), onsets.size(), 100.0 * pace / rate, worstMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialPass, ::testing::ValuesIn(kDialCases),
