@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -371,6 +373,28 @@ const FadeCase kFadeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FadeOut, ::testing::ValuesIn(kFadeCases),
                          [](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.name); });
+
+// --- Signals ---------------------------------------------------------------
+
+// SDL must not take SIGTERM over: the program still ends on it with a device open.
+TEST(SoundServiceSignals, SigtermStillEndsTheProgram)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        platform::SoundService service;
+        service.play(platform::ProgramDir() + "1.wav");
+        kill(getpid(), SIGTERM);
+        std::this_thread::sleep_for(2s);
+        _exit(service.hasDevice() ? 0 : 3);  // reached only if SIGTERM was swallowed
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
 
 // --- No device -----------------------------------------------------------
 
