@@ -17,6 +17,7 @@ public:
 
     // Starts the file and returns at once. A sound still playing is faded out
     // over a few milliseconds; a missing or unreadable file means silence.
+    // The file is read afresh on every call. Call from one thread (the window's).
     void play(const std::string& path);
 
     bool hasDevice() const;
