@@ -1,0 +1,562 @@
+// The dialer window driven as a user drives it: keypad clicks, typed keys
+// through the window system, the slider, the commands, hints and closing.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "forms/ErrorBox.h"
+#include "forms/Forms.h"
+#include "forms/ModalResult.h"
+#include "forms/UfrmMain.h"
+#include "forms/UfrmMem.h"
+#include "platform/ProgramDir.h"
+#include "widgets/BalloonHint.h"
+#include "widgets/LEDLabel.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetErrorBoxHandler([this](const QString& message) { errors << message; });
+        window = std::make_unique<TfrmMain>(
+            [this](const std::string& path) { played.push_back(path); },
+            [this](int steps) {
+                pauses.push_back(steps);
+                if (onPause)
+                    onPause();
+            });
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        frmMem = nullptr;
+        window.reset();
+        SetErrorBoxHandler({});
+    }
+
+    // The key letters of the files played, in order ("H" is star, "K" hash).
+    std::string playedKeys() const
+    {
+        const std::string dir = platform::ProgramDir();
+        std::string keys;
+        for (const std::string& path : played) {
+            EXPECT_EQ(path.substr(0, dir.size()), dir) << path;
+            EXPECT_EQ(path.substr(dir.size() + 1), ".wav") << path;
+            keys += path.at(dir.size());
+        }
+        return keys;
+    }
+
+    QAbstractButton* button(const QString& caption) const
+    {
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->text() == caption)
+                return b;
+        ADD_FAILURE() << "no button " << caption.toStdString();
+        return nullptr;
+    }
+
+    // Plays a little script: "[5]" clicks the keypad or command button with
+    // that caption, "<Enter>" presses a named key, anything else is typed.
+    // Keys go in through the window system, to whatever holds the focus.
+    void act(const std::string& script)
+    {
+        QWindow* handle = window->windowHandle();
+        for (size_t i = 0; i < script.size(); ++i) {
+            const char c = script[i];
+            if (c == '[' || c == '<') {
+                const size_t end = script.find(c == '[' ? ']' : '>', i + 1);
+                ASSERT_NE(end, std::string::npos) << script;
+                const QString name = QString::fromStdString(script.substr(i + 1, end - i - 1));
+                i = end;
+                if (c == '[') {
+                    if (QAbstractButton* b = button(name))
+                        QTest::mouseClick(b, Qt::LeftButton);
+                    continue;
+                }
+                static const std::map<QString, Qt::Key> keys = {
+                    {"Enter", Qt::Key_Return}, {"KeypadEnter", Qt::Key_Enter}, {"Delete", Qt::Key_Delete},
+                    {"Esc", Qt::Key_Escape},   {"Right", Qt::Key_Right},       {"Left", Qt::Key_Left}};
+                ASSERT_TRUE(keys.count(name)) << name.toStdString();
+                QTest::keyClick(handle, keys.at(name));
+            } else {
+                QTest::keyClick(handle, c);
+            }
+        }
+    }
+
+    std::unique_ptr<TfrmMain> window;
+    std::vector<std::string> played;
+    std::vector<int> pauses;
+    std::function<void()> onPause;
+    QStringList errors;
+};
+
+TEST_F(MainWindowTest, StartsEmptyAt18WithTheSliderFocused)
+{
+    EXPECT_EQ(window->displayText(), "");
+    EXPECT_EQ(window->lblDIR->text(), "");
+    EXPECT_EQ(window->dirTag(), 0);
+    EXPECT_EQ(window->TrackBar->value(), 18);
+    EXPECT_EQ(window->lblSpeed->text(), "18ms");
+    EXPECT_EQ(window->LastNumber, "");
+    EXPECT_EQ(window->windowTitle(), "Kalvoro");
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_TRUE(window->BalloonHint1->isActive());
+    EXPECT_EQ(window->BalloonHint1->shape(), BalloonHint::bsRoundRect);
+    EXPECT_EQ(window->BalloonHint1->position(), BalloonHint::bpBelowRight);
+    EXPECT_EQ(window->BalloonHint1->shadowDepth(), 8);
+    EXPECT_EQ(window->BalloonHint1->borderColor(), QColor(Qt::black));
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), window->TrackBar);
+    act("[5][RE/DIAL][DIRECT][MEMORY]");
+    EXPECT_EQ(QApplication::focusWidget(), window->TrackBar) << "a speed button took the focus";
+}
+
+TEST_F(MainWindowTest, FixedSizeWithMinimiseButNoMaximise)
+{
+    EXPECT_EQ(window->size(), QSize(256, 193));
+    EXPECT_EQ(window->minimumSize(), QSize(256, 193));
+    EXPECT_EQ(window->maximumSize(), QSize(256, 193));
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+struct EntryRow {
+    const char* script;
+    const char* display;
+    const char* played;  // key letters of the files played
+    const char* last;    // LastNumber afterwards
+    const char* mark;    // lblDIR's caption afterwards
+};
+
+TEST_F(MainWindowTest, KeypadKeyboardAndCommands)
+{
+    const EntryRow rows[] = {
+        {"[5][5][0]", "550", "", "", ""},
+        {"[5][5][0][RE/DIAL]", "", "550", "550", ""},
+        {"[*][0][#][D]", "*0+D", "", "", ""},
+        {"[1][2][3][A][4][5][6][B][7][8][9][C]", "123A456B789C", "", "", ""},
+        {"b", "B", "", "", ""},
+        {"#E", "", "", "", ""},
+        {"12*+aBcd", "12*+ABCD", "", "", ""},
+        {"1m2M3", "123", "", "", ""},  // no memory dialog here: nothing to open
+        {"12.-x", "12", "", "", ""},   // "." must not count as Delete
+        {"123<Enter>", "", "123", "123", ""},
+        {"123<KeypadEnter><Enter>", "", "123123", "123", ""},
+        {"<Enter>", "", "", "", ""},
+        {"[RE/DIAL]", "", "", "", ""},
+        {"12<Delete>", "", "", "", ""},
+        {"12[CLEAR]", "", "", "", ""},
+        {"123<Enter>45<Delete>[RE/DIAL]", "", "123123", "123", ""},
+        {"123<Enter>45[CLEAR]<Enter>", "", "123123", "123", ""},
+        {"[DIRECT]12", "", "12", "2", "DIR"},
+        {"[DIRECT][1][*][#]", "", "1HK", "+", "DIR"},
+        {"12[DIRECT]3", "", "123", "123", "DIR"},
+        {"[DIRECT][DIRECT]45", "45", "", "", ""},
+    };
+    for (const EntryRow& row : rows) {
+        SCOPED_TRACE(row.script);
+        SetUp();  // a fresh window for every row
+        if (HasFatalFailure())
+            return;
+        act(row.script);
+        EXPECT_EQ(window->displayText(), row.display);
+        EXPECT_EQ(playedKeys(), row.played);
+        EXPECT_EQ(window->LastNumber, row.last);
+        EXPECT_EQ(window->lblDIR->text().toStdString(), row.mark);
+        EXPECT_EQ(window->dirTag(), *row.mark ? 1 : 0);
+        EXPECT_EQ(pauses, std::vector<int>(played.size(), 18)) << "one pause per tone, at the slider's position";
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+        TearDown();
+        played.clear();
+        pauses.clear();
+    }
+}
+
+TEST_F(MainWindowTest, ArrowKeysMoveTheSliderInStepsOfTwo)
+{
+    const std::pair<const char*, int> steps[] = {
+        {"<Right>", 20}, {"<Right>", 22}, {"<Right>", 24}, {"<Right>", 25}, {"<Right>", 25},
+        {"<Left>", 23},  {"<Left>", 21},  {"<Left>", 19},  {"<Left>", 17},  {"<Left>", 15}, {"<Left>", 15},
+    };
+    for (const auto& [key, position] : steps) {
+        act(key);
+        EXPECT_EQ(window->TrackBar->value(), position) << key;
+        EXPECT_EQ(window->lblSpeed->text(), QString::number(position) + "ms");
+    }
+    // The dial pass paces itself by the slider.
+    act("5<Enter>");
+    EXPECT_EQ(pauses, std::vector<int>{15});
+}
+
+TEST_F(MainWindowTest, EachKeyIsHandledOnceWhereverItEnters)
+{
+    // Through the window system: to the slider, which ignores "5", so the key
+    // travels on to the window as well.
+    QTest::keyClick(window->windowHandle(), '5');
+    EXPECT_EQ(window->displayText(), "5");
+    // Straight to the focused slider.
+    QTest::keyClick(window->TrackBar, '6');
+    EXPECT_EQ(window->displayText(), "56");
+    // A key the slider takes still reaches the window, once.
+    QTest::keyClick(window->TrackBar, Qt::Key_Right);
+    EXPECT_EQ(window->TrackBar->value(), 20);
+    // With nothing focused the window itself gets the keys.
+    window->TrackBar->clearFocus();
+    QTest::keyClick(window.get(), '7');
+    EXPECT_EQ(window->displayText(), "567");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(playedKeys(), "567");
+    EXPECT_EQ(window->LastNumber, "567");
+}
+
+TEST(VirtualKeys, QtKeysTranslateToTheCodesTheHandlersTest)
+{
+    const std::pair<int, int> rows[] = {
+        {Qt::Key_Escape, 27}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Delete, 46},
+        {Qt::Key_A, 'A'},     {Qt::Key_Z, 'Z'},     {Qt::Key_0, '0'},    {Qt::Key_9, '9'},
+        {Qt::Key_Right, 39},  {Qt::Key_Up, 38},     {Qt::Key_Period, 0}, {Qt::Key_Minus, 0},
+        {Qt::Key_Apostrophe, 0}, {Qt::Key_F1, 0},
+    };
+    for (const auto& [qtKey, vk] : rows)
+        EXPECT_EQ(VirtualKeyFromQt(qtKey), vk) << std::hex << qtKey;
+}
+
+TEST_F(MainWindowTest, ALongNumberShowsTwentyTwoCellsAndDialsInFull)
+{
+    const std::string number = "12345678901234567890123";  // 23 characters
+    const auto render = [this](const std::string& text) {
+        window->setDisplayText(text);
+        return window->LED->grab().toImage();
+    };
+    const QImage all = render(number);
+    const QImage first22 = render(number.substr(0, 22));
+    const QImage first21 = render(number.substr(0, 21));
+    EXPECT_EQ(all, first22) << "the 23rd character was drawn";
+    EXPECT_NE(first22, first21) << "the 22nd character was not drawn";
+
+    window->setDisplayText(number);
+    EXPECT_EQ(window->displayText(), number) << "the caption keeps every character";
+    act("[RE/DIAL]");
+    EXPECT_EQ(playedKeys(), number);
+    EXPECT_EQ(window->LastNumber, number);
+}
+
+TEST_F(MainWindowTest, DisplayAccessibleValueFollowsTheText)
+{
+    act("[5][5][0]");
+    QAccessibleInterface* led = QAccessible::queryAccessibleInterface(window->LED);
+    ASSERT_NE(led, nullptr);
+    EXPECT_EQ(led->text(QAccessible::Value), "550");
+    EXPECT_EQ(led->text(QAccessible::Name), "Number to dial");
+    act("[CLEAR]");
+    EXPECT_EQ(led->text(QAccessible::Value), "");
+}
+
+struct ControlRow {
+    const char* name;
+    QRect geometry;
+    const char* text;  // caption; nullptr where the control has none
+    const char* hint;
+    const char* accessibleName;
+};
+
+TEST_F(MainWindowTest, EveryControlAtItsPlaceWithItsTexts)
+{
+    const ControlRow rows[] = {
+        {"Panel1", {0, 0, 256, 193}, nullptr, "", ""},
+        {"Bevel1", {8, 8, 233, 32}, nullptr, "", ""},
+        {"lblDIR", {9, 9, 33, 20}, "", "Direct ON / OFF", "Direct mode"},
+        {"LED", {42, 9, 198, 20}, nullptr, "Number to dial", "Number to dial"},
+        {"lblSpeed", {9, 26, 231, 13}, "18ms", "Delay", "Delay"},
+        {"SpeedButton1", {8, 48, 25, 25}, "1", "", "One"},
+        {"SpeedButton2", {32, 48, 25, 25}, "2", "", "Two"},
+        {"SpeedButton3", {56, 48, 25, 25}, "3", "", "Three"},
+        {"SpeedButton4", {80, 48, 25, 25}, "A", "", "A"},
+        {"SpeedButton5", {8, 72, 25, 25}, "4", "", "Four"},
+        {"SpeedButton6", {32, 72, 25, 25}, "5", "", "Five"},
+        {"SpeedButton7", {56, 72, 25, 25}, "6", "", "Six"},
+        {"SpeedButton8", {80, 72, 25, 25}, "B", "", "B"},
+        {"SpeedButton9", {8, 96, 25, 25}, "7", "", "Seven"},
+        {"SpeedButton10", {32, 96, 25, 25}, "8", "", "Eight"},
+        {"SpeedButton11", {56, 96, 25, 25}, "9", "", "Nine"},
+        {"SpeedButton12", {80, 96, 25, 25}, "C", "", "C"},
+        {"SpeedButton13", {8, 120, 25, 25}, "*", "", "Star"},
+        {"SpeedButton14", {32, 120, 25, 25}, "0", "", "Zero"},
+        {"SpeedButton15", {56, 120, 25, 25}, "#", "", "Hash"},
+        {"SpeedButton16", {80, 120, 25, 25}, "D", "", "D"},
+        {"SpeedButton17", {112, 48, 65, 25}, "RE/DIAL", "Dial / Redial", "Dial or redial"},
+        {"SpeedButton19", {176, 48, 65, 25}, "CLEAR", "Clear display", "Clear"},
+        {"SpeedButton20", {112, 72, 65, 25}, "DIRECT", "Dial directly from keyboard", "Direct"},
+        {"SpeedButton18", {176, 72, 65, 25}, "MEMORY", "Dial from Memory", "Memory"},
+        {"Label3D1", {116, 112, 118, 24}, "Kalvoro", "Double click for the About", ""},
+        {"Bevel2", {8, 148, 233, 37}, nullptr, "", ""},
+        {"TrackBar", {12, 152, 225, 29}, nullptr, "Delay between tones", "Delay between tones"},
+    };
+    for (const ControlRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* control = window->findChild<QWidget*>(row.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), row.geometry);
+        EXPECT_EQ(control->parentWidget(), row.name == std::string("Panel1") ? static_cast<QWidget*>(window.get()) : window->Panel1);
+        EXPECT_EQ(control->toolTip(), row.hint);
+        EXPECT_EQ(control->accessibleName(), row.accessibleName);
+        if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+            EXPECT_EQ(b->text(), row.text);
+            EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << "speed buttons never take the focus";
+        } else if (auto* l = qobject_cast<QLabel*>(control)) {
+            EXPECT_EQ(l->text(), row.text);
+        }
+    }
+    const QColor paleYellow(255, 255, 128);
+    EXPECT_EQ(window->lblDIR->palette().color(QPalette::Window), paleYellow);
+    EXPECT_EQ(window->lblSpeed->palette().color(QPalette::Window), paleYellow);
+    EXPECT_TRUE(window->lblDIR->autoFillBackground());
+    EXPECT_TRUE(window->lblSpeed->autoFillBackground());
+    EXPECT_TRUE(window->lblDIR->font().bold());
+    EXPECT_TRUE(window->lblSpeed->font().bold());
+    EXPECT_EQ(window->lblDIR->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(window->LED->columns(), 22);
+    EXPECT_EQ(window->LED->rows(), 1);
+    EXPECT_EQ(window->LED->backColor(), paleYellow);
+    EXPECT_EQ(window->LED->unlitColor(), paleYellow);
+    EXPECT_EQ(window->LED->litColor(), QColor(Qt::black));
+    EXPECT_TRUE(window->Label3D1->font().bold());
+    EXPECT_EQ(window->Label3D1->font().pointSize(), 14);
+    EXPECT_EQ(window->Label3D1->palette().color(QPalette::WindowText),
+              window->Label3D1->palette().color(QPalette::Dark));
+    EXPECT_EQ(window->SpeedButton17->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_EQ(window->TrackBar->minimum(), 15);
+    EXPECT_EQ(window->TrackBar->maximum(), 25);
+    EXPECT_EQ(window->TrackBar->singleStep(), 2);
+    EXPECT_EQ(window->TrackBar->pageStep(), 2);
+    EXPECT_EQ(window->TrackBar->tickInterval(), 1);
+    EXPECT_EQ(window->TrackBar->tickPosition(), QSlider::TicksBelow);
+    EXPECT_EQ(window->TrackBar->orientation(), Qt::Horizontal);
+    EXPECT_EQ(window->font().pointSize(), 8);
+}
+
+TEST_F(MainWindowTest, EveryCaptionFitsItsControl)
+{
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
+        EXPECT_LE(b->sizeHint().height(), b->height());
+    }
+    // The widest captions the labels get: the mark, the slowest delay, the title.
+    window->setDirCaption("DIR");
+    window->setSpeedCaption("25ms");
+    for (QLabel* label : {window->lblDIR, window->lblSpeed, static_cast<QLabel*>(window->Label3D1)}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QFontMetrics fm(label->font());
+        const QRect needed = fm.boundingRect(label->text());
+        // The relief takes one more pixel on each side.
+        EXPECT_LE(needed.width() + 2, label->width());
+        EXPECT_LE(fm.height(), label->height());
+    }
+}
+
+TEST_F(MainWindowTest, CommandHintsShowAsBalloonsAndTheKeypadHasNone)
+{
+    const auto hover = [](QWidget* w) {
+        const QPoint local = w->rect().center();
+        QHelpEvent help(QEvent::ToolTip, local, w->mapToGlobal(local));
+        QApplication::sendEvent(w, &help);
+        return w->mapToGlobal(local);
+    };
+    hover(window->SpeedButton5);
+    EXPECT_EQ(window->BalloonHint1->balloon(), nullptr) << "the keypad has no hints";
+
+    const QPoint pointer = hover(window->SpeedButton19);
+    QWidget* balloon = window->BalloonHint1->balloon();
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(balloon->isVisible());
+    EXPECT_EQ(balloon->accessibleName(), "Clear display");
+    EXPECT_GE(balloon->geometry().left(), pointer.x());
+    EXPECT_GE(balloon->geometry().top(), pointer.y());
+}
+
+// The Memory dialog stood in by one that answers at once.
+class AnsweringMem : public TfrmMem {
+public:
+    using TfrmMem::TfrmMem;
+    std::function<int()> answer;
+    int shows = 0;
+    int exec() override
+    {
+        ++shows;
+        return answer();
+    }
+};
+
+TEST_F(MainWindowTest, MemoryCommandDialsAPickedNumber)
+{
+    AnsweringMem mem(window.get());
+    mem.setMainWindow(window.get());
+    frmMem = &mem;
+
+    // A pick writes the number into the display and answers OK: dialed at once.
+    mem.answer = [this] {
+        window->setDisplayText("123");
+        return mrOk;
+    };
+    act("45m");
+    EXPECT_EQ(mem.shows, 1);
+    EXPECT_EQ(playedKeys(), "123");
+    EXPECT_EQ(window->LastNumber, "123");
+    EXPECT_EQ(window->displayText(), "");
+
+    // Cancel: the display keeps what it held.
+    mem.answer = [] { return mrCancel; };
+    act("67M");
+    EXPECT_EQ(mem.shows, 2);
+    EXPECT_EQ(window->displayText(), "67");
+    EXPECT_EQ(playedKeys(), "123");
+
+    // The MEMORY button does the same; an OK with an empty display dials nothing.
+    mem.answer = [this] {
+        window->setDisplayText("");
+        return mrOk;
+    };
+    act("[MEMORY]");
+    EXPECT_EQ(mem.shows, 3);
+    EXPECT_EQ(playedKeys(), "123");
+    EXPECT_EQ(window->LastNumber, "123");
+}
+
+TEST_F(MainWindowTest, MemoryCommandRunsTheRealDialogModally)
+{
+    TfrmMem mem(window.get());
+    mem.setMainWindow(window.get());
+    frmMem = &mem;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        seen = dialog == &mem;
+        window->setDisplayText("9");
+        if (dialog)
+            dialog->done(mrOk);
+    });
+    act("[MEMORY]");
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(playedKeys(), "9");
+}
+
+TEST_F(MainWindowTest, AFailureInAHandlerIsShownAndTheProgramGoesOn)
+{
+    AnsweringMem mem(window.get());
+    frmMem = &mem;
+    mem.answer = []() -> int { throw std::runtime_error("List index out of bounds"); };
+    act("1m");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.front(), "List index out of bounds.");
+    act("2<Enter>");
+    EXPECT_EQ(playedKeys(), "12");
+}
+
+TEST_F(MainWindowTest, TheRealErrorBoxIsTitledKalvoro)
+{
+    SetErrorBoxHandler({});  // the real message box this time
+    AnsweringMem mem(window.get());
+    frmMem = &mem;
+    mem.answer = []() -> int { throw std::runtime_error("Unable to write to Kalvoro.mem"); };
+
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int tries = 0;
+    std::function<void()> answerBox = [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        } else if (++tries < 200) {
+            QTimer::singleShot(10, answerBox);
+        }
+    };
+    QTimer::singleShot(0, answerBox);
+    act("m");
+    EXPECT_EQ(title, "Kalvoro");
+    EXPECT_EQ(text, "Unable to write to Kalvoro.mem.");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    act("5");
+    EXPECT_EQ(window->displayText(), "5");
+}
+
+TEST_F(MainWindowTest, EscapeClosesWhateverTheDisplayHolds)
+{
+    act("12<Esc>");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(playedKeys(), "");
+}
+
+// Runs the application's message loop until it ends by itself, or fails after 5 s.
+bool runUntilTheLoopEnds()
+{
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    guard.start(5000);
+    QApplication::exec();
+    return !timedOut;
+}
+
+TEST_F(MainWindowTest, EscapeDuringAPassEndsTheProgramAfterThePass)
+{
+    std::vector<bool> visibleAtTone;
+    onPause = [&] {
+        visibleAtTone.push_back(window->isVisible());
+        if (pauses.size() == 1)
+            QCoreApplication::postEvent(window->TrackBar, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                                        Qt::NoModifier, QStringLiteral("\x1b")));
+    };
+    window->setDisplayText("1234");
+    QTimer::singleShot(0, [this] { QTest::mouseClick(window->SpeedButton17, Qt::LeftButton); });
+    ASSERT_TRUE(runUntilTheLoopEnds());
+    EXPECT_EQ(playedKeys(), "1234") << "the pass runs to its end";
+    EXPECT_EQ(visibleAtTone, (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(window->LastNumber, "1234");
+    EXPECT_EQ(window->displayText(), "");
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, TheCloseBoxEndsTheProgram)
+{
+    QTimer::singleShot(0, [this] { window->windowHandle()->close(); });
+    ASSERT_TRUE(runUntilTheLoopEnds());
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
