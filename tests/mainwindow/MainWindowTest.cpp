@@ -32,6 +32,29 @@
 
 namespace {
 
+// Answers the first modal window that opens, from inside its own loop; gives
+// up quietly when destroyed, so a window that never opens cannot leave a
+// stray answer behind for a later test.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                timer_.stop();
+                answered = true;
+                answer_(modal);
+            }
+        });
+        timer_.start(5);
+    }
+    bool answered = false;
+
+private:
+    std::function<void(QWidget*)> answer_;
+    QTimer timer_;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -458,8 +481,8 @@ TEST_F(MainWindowTest, MemoryCommandRunsTheRealDialogModally)
     mem.setMainWindow(window.get());
     frmMem = &mem;
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
         seen = dialog == &mem;
         window->setDisplayText("9");
         if (dialog)
@@ -491,18 +514,18 @@ TEST_F(MainWindowTest, TheRealErrorBoxIsTitledKalvoro)
 
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int tries = 0;
-    std::function<void()> answerBox = [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            box->button(QMessageBox::Ok)->click();
-        } else if (++tries < 200) {
-            QTimer::singleShot(10, answerBox);
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) {
+            ADD_FAILURE() << "not a message box: " << modal->metaObject()->className();
+            modal->close();
+            return;
         }
-    };
-    QTimer::singleShot(0, answerBox);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
     act("m");
     EXPECT_EQ(title, "Kalvoro");
     EXPECT_EQ(text, "Unable to write to Kalvoro.mem.");
