@@ -90,6 +90,10 @@ TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* par
       entry_(*this, dial_)
 {
     setupUi(this);
+    // Where "MS Sans Serif" is missing, the stand-in must still be a sans font.
+    QFont windowFont = font();
+    windowFont.setStyleHint(QFont::SansSerif);
+    setFont(windowFont);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(256, 193);
@@ -125,7 +129,7 @@ TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* par
     BalloonHint1->setShadowDepth(8);
     BalloonHint1->setBorderColor(Qt::black);
     BalloonHint1->setColor(QPalette().color(QPalette::ToolTipBase));
-    BalloonHint1->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    BalloonHint1->setFont(windowFont);
     BalloonHint1->setActive(true);
 }
 

@@ -152,6 +152,8 @@ TEST_F(MainWindowTest, StartsEmptyAt18WithTheSliderFocused)
     EXPECT_EQ(window->BalloonHint1->position(), BalloonHint::bpBelowRight);
     EXPECT_EQ(window->BalloonHint1->shadowDepth(), 8);
     EXPECT_EQ(window->BalloonHint1->borderColor(), QColor(Qt::black));
+    EXPECT_EQ(window->BalloonHint1->font().family(), "MS Sans Serif");
+    EXPECT_EQ(window->BalloonHint1->font().pointSize(), 8);
 
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), window->TrackBar);
@@ -384,7 +386,9 @@ TEST_F(MainWindowTest, EveryControlAtItsPlaceWithItsTexts)
     EXPECT_EQ(window->TrackBar->tickInterval(), 1);
     EXPECT_EQ(window->TrackBar->tickPosition(), QSlider::TicksBelow);
     EXPECT_EQ(window->TrackBar->orientation(), Qt::Horizontal);
+    EXPECT_EQ(window->font().family(), "MS Sans Serif");
     EXPECT_EQ(window->font().pointSize(), 8);
+    EXPECT_EQ(window->font().styleHint(), QFont::SansSerif);
 }
 
 TEST_F(MainWindowTest, EveryCaptionFitsItsControl)
