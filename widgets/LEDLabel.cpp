@@ -97,7 +97,10 @@ std::array<QPainterPath, SegmentCount> segmentShapes(const QRectF& cell, int seg
     const qreal left = snap(cell.left() + marginX, dpr);
     const qreal right = snap(cell.right() - marginX, dpr);
     const qreal top = snap(cell.top() + marginY, dpr);
-    const qreal bottom = snap(cell.bottom() - marginY, dpr);
+    // A glyph keeps a segment display's proportions (twice as tall as wide) and
+    // sits at the top of a taller cell, as on the dialer, where the delay label
+    // overlaps the display's lower edge.
+    const qreal bottom = snap(std::min(cell.bottom() - marginY, top + 2 * (right - left)), dpr);
     const qreal t = std::max(1.0 / dpr, snap(std::max(1, segmentSize) * std::min(cell.width(), cell.height()) / 8.0, dpr));
     const qreal h = t / 2;
     const qreal midY = snap((top + bottom - t) / 2, dpr) + h;

@@ -295,6 +295,26 @@ TEST_F(MainWindowTest, ALongNumberShowsTwentyTwoCellsAndDialsInFull)
     EXPECT_EQ(window->LastNumber, number);
 }
 
+TEST_F(MainWindowTest, NoControlCoversTheDisplayedNumber)
+{
+    // Every segment lit in the display on its own must show in the whole window,
+    // where the delay label overlaps the display's lower edge.
+    window->setDisplayText("8888888888888888888888");
+    const QImage led = window->LED->grab().toImage();
+    const QImage whole = window->grab().toImage();
+    const QPoint at = window->LED->mapTo(window.get(), QPoint(0, 0));
+    const QRgb lit = QColor(Qt::black).rgb();
+    int litPixels = 0;
+    for (int y = 0; y < led.height(); ++y)
+        for (int x = 0; x < led.width(); ++x) {
+            if (led.pixel(x, y) != lit)
+                continue;
+            ++litPixels;
+            ASSERT_EQ(whole.pixel(at.x() + x, at.y() + y), lit) << "segment pixel hidden at " << x << "," << y;
+        }
+    EXPECT_GT(litPixels, 22 * 20);
+}
+
 TEST_F(MainWindowTest, DisplayAccessibleValueFollowsTheText)
 {
     act("[5][5][0]");
