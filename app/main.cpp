@@ -2,12 +2,15 @@
 // service, the three windows, and the message loop until the dialer closes.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "forms/Forms.h"
 #include "forms/UfrmEdit.h"
@@ -57,9 +60,20 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvoro"));
+    // The windows ask for "MS Sans Serif"; where it is missing, name the system's
+    // sans font as its stand-in, which spares a fallback search for every control.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                              QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
 
-    platform::SoundService sound;
-    auto play = [&sound](const std::string& path) { sound.play(path); };
+    // The sound device opens shortly after the window is shown (or at the first tone,
+    // should that come sooner), so opening it never delays the window.
+    std::optional<platform::SoundService> sound;
+    auto openSound = [&sound]() -> platform::SoundService& {
+        if (!sound)
+            sound.emplace();
+        return *sound;
+    };
+    auto play = [&openSound](const std::string& path) { openSound().play(path); };
 
     // Created in this order and freed in the reverse order at the end.
     auto mainWindow = std::make_unique<TfrmMain>(play);
@@ -76,6 +90,7 @@ int main(int argc, char* argv[])
 
     placeMainWindow(*frmMain);
     frmMain->show();
+    QTimer::singleShot(50, &app, [&openSound] { openSound(); });
     const int code = app.exec();
 
     frmEdit = nullptr;

@@ -1,5 +1,6 @@
 #include "forms/UfrmEdit.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
@@ -46,7 +47,8 @@ TfrmEdit::TfrmEdit(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     move(220, 127);
-    btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    // Our own picture: the style's standard one costs a fifth of the start-up.
+    btnCancel->setIcon(QIcon(QStringLiteral(":/dialogs/images/cancel.svg")));
     // Where "MS Sans Serif" is missing its stand-in is wider; a caption that
     // would be cut grows to the right, into the free room before the fields.
     for (QLabel* label : {Label1, Label2})
