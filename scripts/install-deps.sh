@@ -3,16 +3,22 @@
 # Skips what is already there and waits for a busy package lock instead of failing.
 set -euo pipefail
 
+# Usage: install-deps.sh [--test] [--tools]
+#   (none)   what building and running the program needs
+#   --test   also the test suites' libraries
+#   --tools  also the fuzzer's compiler and the screenshot tools
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libsdl2-dev
-  libgtest-dev libspandsp-dev
-  xvfb xauth fonts-dejavu-core
+  libsdl2-dev fonts-dejavu-core
 )
-if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --test) packages+=(libgtest-dev libspandsp-dev e2fsprogs) ;;
+    --tools) packages+=(clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick) ;;
+    *) echo "unknown option: $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

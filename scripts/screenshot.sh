@@ -10,6 +10,7 @@ root=$(pwd)
 build=build/release
 shots=build/screenshot
 mkdir -p "$shots" docs
+scripts/install-deps.sh --tools
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALVORO_TESTS=OFF -DKALVORO_BENCH=OFF >/dev/null
 cmake --build "$build" --target kalvoro
