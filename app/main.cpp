@@ -1,17 +1,16 @@
 // The program's entry: the application object and its title, the one sound
 // service, the three windows, and the message loop until the dialer closes.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
+#include "app/ExitAfterFirstPaint.h"
 #include "forms/Forms.h"
 #include "forms/UfrmEdit.h"
 #include "forms/UfrmMain.h"
@@ -20,32 +19,7 @@
 
 namespace {
 
-// For the start-up benchmark only: once the dialer has painted itself, say so
-// on stdout and end, so start-up time and memory can be measured from outside.
-class ExitAfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            // Queued, so the painted frame is flushed to the screen first.
-            QTimer::singleShot(0, qApp, [] {
-                std::fputs("painted\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool seen_ = false;
-};
-
-// The window's saved place, unless that would put it (partly) off every screen.
+// The window's fixed place on the screen, unless that would put it (partly) off every screen.
 void placeMainWindow(QWidget& window)
 {
     const QRect wanted(QPoint(254, 438), window.frameGeometry().size());

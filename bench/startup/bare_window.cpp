@@ -6,33 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
-
-namespace {
-
-class ExitAfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            QTimer::singleShot(0, qApp, [] {
-                std::fputs("painted\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool seen_ = false;
-};
-
-}  // namespace
+#include "app/ExitAfterFirstPaint.h"
 
 int main(int argc, char* argv[])
 {
