@@ -409,10 +409,12 @@ void ProfileFile::writeString(std::string_view section, std::string_view name, s
     if (!existed || (tempError != EACCES && tempError != EPERM && tempError != EROFS)) fail();
     Fd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
     if (!fd.valid()) fail();
+#if defined(__linux__)
     if (after.size() > before->size()) {
         const int err = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(after.size()));
         if (err != 0 && err != EOPNOTSUPP && err != EINVAL) fail();
     }
+#endif
     if (!writeAll(fd.get(), after, 0)) fail();
     if (after.size() < before->size() && ::ftruncate(fd.get(), static_cast<off_t>(after.size())) != 0)
         fail();
