@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSvgRenderer>
 #include <QPainter>
 #include <QPixmap>
@@ -14,6 +15,7 @@
 #include "dialer/KeyCodes.h"
 #include "platform/ProgramDir.h"
 #include "widgets/BalloonHint.h"
+#include "widgets/Label3D.h"
 
 // A static library's resources are only registered when asked for by name.
 static void initMainWindowResources()
@@ -117,6 +119,7 @@ TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* par
     connect(SpeedButton19, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton19Click);
     connect(SpeedButton20, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton20Click);
     connect(TrackBar, &QAbstractSlider::valueChanged, this, &TfrmMain::TrackBarChange);
+    connect(Label3D1, &Label3D::doubleClicked, this, &TfrmMain::Label3D1DblClick);
 
     // The slider is the one control that takes the focus, and it keeps it.
     TrackBar->setFocus();
@@ -184,6 +187,18 @@ void TfrmMain::SpeedButton20Click()
 void TfrmMain::TrackBarChange()
 {
     Guarded([this] { entry_.TrackBarChange(); });
+}
+
+void TfrmMain::Label3D1DblClick()
+{
+    Guarded([this] {
+        QMessageBox about(QMessageBox::NoIcon, QApplication::applicationName(),
+                          QStringLiteral("Kalvoro\n\nA touch-tone (DTMF) dialer: type or click a number and "
+                                         "it is dialed as the tones of its keys."),
+                          QMessageBox::Ok, this);
+        about.setIconPixmap(windowIcon().pixmap(48, 48));
+        about.exec();
+    });
 }
 
 std::string TfrmMain::displayText() const

@@ -35,6 +35,8 @@ public:
     void SpeedButton19Click();
     void SpeedButton20Click();
     void TrackBarChange();
+    // The title's hint promises an About box on a double-click.
+    void Label3D1DblClick();
 
     // MainWindowPort
     std::string displayText() const override;

@@ -1,5 +1,6 @@
 #include "widgets/Label3D.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -28,4 +29,11 @@ void Label3D::paintEvent(QPaintEvent*)
     painter.drawText(area.translated(-1, -1), flags, caption);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(area, flags, caption);
+}
+
+void Label3D::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+    QLabel::mouseDoubleClickEvent(event);
 }

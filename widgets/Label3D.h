@@ -8,6 +8,10 @@ class Label3D : public QLabel {
 public:
     explicit Label3D(QWidget* parent = nullptr);
 
+signals:
+    void doubleClicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -558,6 +558,25 @@ TEST_F(MainWindowTest, TheRealErrorBoxIsTitledKalvoro)
     EXPECT_EQ(window->displayText(), "5");
 }
 
+TEST_F(MainWindowTest, DoubleClickOnTheTitleShowsTheAboutBox)
+{
+    QString title, text;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            title = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else {
+            modal->close();
+        }
+    });
+    QTest::mouseDClick(window->Label3D1, Qt::LeftButton);
+    EXPECT_TRUE(answerer.answered);
+    EXPECT_EQ(title, "Kalvoro");
+    EXPECT_TRUE(text.startsWith("Kalvoro")) << text.toStdString();
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(MainWindowTest, EscapeClosesWhateverTheDisplayHolds)
 {
     act("12<Esc>");
