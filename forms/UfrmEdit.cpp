@@ -12,19 +12,9 @@
 #include "dialer/KeyCodes.h"
 #include "forms/ErrorBox.h"
 #include "forms/ModalResult.h"
+#include "forms/VirtualKeys.h"
 
 namespace {
-
-// The old key codes of the keys the editor reacts to; 0 for the others.
-int VirtualKeyOf(const QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return dialer::VK_RETURN;
-        case Qt::Key_Up: return dialer::VK_UP;
-        case Qt::Key_Down: return dialer::VK_DOWN;
-        default: return 0;
-    }
-}
 
 // The character a key press types, as the old character message carried it:
 // none for keys that type nothing (arrows, Delete) and for Escape, which the
@@ -100,7 +90,7 @@ bool TfrmEdit::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
 
-    if (const int vk = VirtualKeyOf(key)) Guarded([this, vk] { edtQRAKeyDown(vk); });
+    if (const int vk = VirtualKeyFromQt(key->key())) Guarded([this, vk] { edtQRAKeyDown(vk); });
     if (watched == edtNumber) {
         char c = 0;
         if (TypedCharacter(key, c)) {

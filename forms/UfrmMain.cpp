@@ -12,7 +12,7 @@
 #include "forms/Forms.h"
 #include "forms/ModalResult.h"
 #include "forms/UfrmMem.h"
-#include "dialer/KeyCodes.h"
+#include "forms/VirtualKeys.h"
 #include "platform/ProgramDir.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/Label3D.h"
@@ -58,33 +58,6 @@ std::string toBytes(const QString& text)
 }
 
 }  // namespace
-
-int VirtualKeyFromQt(int qtKey)
-{
-    // Letters and digits share their codes; the rest must be translated, or
-    // a "." (Qt code 46) would be taken for Delete.
-    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
-        return qtKey;
-    switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return dialer::VK_RETURN;
-    case Qt::Key_Escape: return dialer::VK_ESCAPE;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return dialer::VK_UP;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return dialer::VK_DOWN;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return dialer::VK_DELETE;
-    default: return 0;
-    }
-}
 
 TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* parent)
     : QWidget(parent),

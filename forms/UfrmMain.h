@@ -69,7 +69,3 @@ public:
     // The redial buffer, kept by the dial sequence.
     std::string& LastNumber = dial_.LastNumber;
 };
-
-// The virtual key code of a Qt key, as FormKeyDown expects it; 0 for keys it
-// has no code for.
-int VirtualKeyFromQt(int qtKey);

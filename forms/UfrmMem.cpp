@@ -22,6 +22,7 @@
 #include "forms/MemoryFile.h"
 #include "forms/ModalResult.h"
 #include "forms/UfrmEdit.h"
+#include "forms/VirtualKeys.h"
 
 namespace {
 
@@ -201,9 +202,7 @@ void TfrmMem::showEvent(QShowEvent* event) {
 bool TfrmMem::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == ListBox || watched == this)) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        int key = 0;
-        if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) key = dialer::VK_RETURN;
-        if (keyEvent->key() == Qt::Key_Escape) key = dialer::VK_ESCAPE;
+        int key = VirtualKeyFromQt(keyEvent->key());
         if (key != 0) {
             FormKeyDown(key);
             if (key == 0) return true;

@@ -26,6 +26,7 @@
 #include "forms/ModalResult.h"
 #include "forms/UfrmMain.h"
 #include "forms/UfrmMem.h"
+#include "forms/VirtualKeys.h"
 #include "platform/ProgramDir.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/LEDLabel.h"

@@ -24,36 +24,14 @@
 
 #include "SoundAnalysis.h"
 #include "dialer/DialSequence.h"
-#include "dialer/MainWindowPort.h"
 #include "platform/ProgramDir.h"
 #include "platform/SoundService.h"
+#include "tests/dialer/FakeWindow.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Just enough of a main window for a dial pass: a display and a slider.
-class FakeWindow : public dialer::MainWindowPort {
-public:
-    FakeWindow(std::string display, int delay) : display_(std::move(display)), delay_(delay) {}
-    std::string displayText() const override { return display_; }
-    void setDisplayText(const std::string& text) override { display_ = text; }
-    std::string dirCaption() const override { return {}; }
-    void setDirCaption(const std::string&) override {}
-    int dirTag() const override { return 0; }
-    void setDirTag(int) override {}
-    int trackBarPosition() const override { return delay_; }
-    void setSpeedCaption(const std::string&) override {}
-    void redrawDisplay() override {}
-    void processMessages() override {}
-    void closeWindow() override {}
-    void runMemoryCommand() override {}
-
-private:
-    std::string display_;
-    int delay_;
-};
 
 // A DTMF tone as an 8-bit, 44.1 kHz stereo file, a format unlike the sound set's.
 void writeOddFormatTone(const std::string& path, double low, double high)
@@ -210,7 +188,9 @@ TEST_P(DialPass, CapturedAudioDecodesToTheNumberWithTonesSpacedByTheDelay)
     ASSERT_EQ(rate, 48000);
     const double bufferMs = capture.service().deviceBufferFrames() * 1000.0 / rate;
 
-    FakeWindow window(c.display, c.delay);
+    dialer::testing::FakeWindow window;
+    window.display = c.display;
+    window.trackBar = c.delay;
     dialer::DialSequence dial(window, [&](const std::string& path) { capture.service().play(path); }, soundDir);
     std::this_thread::sleep_for(30ms);
     {
