@@ -1,6 +1,8 @@
 #include "dialer/DialSequence.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "dialer/KeyLetter.h"
@@ -9,12 +11,34 @@
 namespace dialer {
 
 DialSequence::DialSequence(MainWindowPort& window, PlaySoundFn play, std::string programDir,
-                           PauseFn pause)
+                           PauseFn pause, std::string userSoundDir)
     : window_(window),
       play_(std::move(play)),
       programDir_(std::move(programDir)),
+      userSoundDir_(std::move(userSoundDir)),
       pause_(pause ? std::move(pause) : PauseFn(&Pause))
 {
+}
+
+std::string DialSequence::soundPath(char displayChar) const
+{
+    if (!userSoundDir_.empty()) {
+        std::string own = SoundFilePath(userSoundDir_, displayChar);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(own, error))
+            return own;
+    }
+    return SoundFilePath(programDir_, displayChar);
+}
+
+void DialSequence::DialDirectKey(char displayChar)
+{
+    if (running()) {
+        waitingKeys_.push_back(displayChar);
+        return;
+    }
+    window_.setDisplayText(window_.displayText() + displayChar);
+    DialNumber();
 }
 
 void DialSequence::DialNumber()
@@ -22,6 +46,12 @@ void DialSequence::DialNumber()
     // The length is taken once: a pass started inside this one (through the
     // message handling below) empties the display, and the remaining
     // positions are then skipped rather than dialled from a shorter text.
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+    };
+    std::optional<Depth> depth(depth_);
     const std::size_t count = window_.displayText().size();
     for (std::size_t p = 0; p < count; ++p) {
         try {
@@ -29,7 +59,7 @@ void DialSequence::DialNumber()
             if (text.size() < p + 1)
                 continue;
             if (play_)
-                play_(SoundFilePath(programDir_, text[p]));
+                play_(soundPath(text[p]));
             window_.processMessages();
             pause_(window_.trackBarPosition());
         } catch (...) {
@@ -38,6 +68,12 @@ void DialSequence::DialNumber()
     }
     LastNumber = window_.displayText();
     window_.setDisplayText(std::string());
+    depth.reset();
+    if (!running() && !waitingKeys_.empty()) {
+        const char key = waitingKeys_.front();
+        waitingKeys_.pop_front();
+        DialDirectKey(key);
+    }
 }
 
 }  // namespace dialer

@@ -1,6 +1,7 @@
 #pragma once
 // DialNumber: turns the display text into one played sound file per character,
 // paced by the slider, then keeps the number for redial and empties the display.
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -15,11 +16,21 @@ using PauseFn = std::function<void(int steps)>;
 
 class DialSequence {
 public:
-    // pause defaults to the real Pause; tests pass a recorder.
+    // pause defaults to the real Pause; tests pass a recorder. A sound file in
+    // userSoundDir (with its separator; empty for none) is played in place of
+    // the program's own.
     DialSequence(MainWindowPort& window, PlaySoundFn play, std::string programDir,
-                 PauseFn pause = {});
+                 PauseFn pause = {}, std::string userSoundDir = {});
 
     void DialNumber();
+
+    // Direct mode: the key is added to the display and dialed at once. A key
+    // that arrives while a pass runs waits and is dialed as its own pass when
+    // the running one has ended, so every key sounds once, in the order typed.
+    void DialDirectKey(char displayChar);
+
+    // True while a pass runs (also while its message handling runs a handler).
+    bool running() const { return depth_ > 0; }
 
     // The redial buffer: empty at start, overwritten at the end of every pass.
     std::string LastNumber;
@@ -27,8 +38,13 @@ public:
 private:
     MainWindowPort& window_;
     PlaySoundFn play_;
+    std::string soundPath(char displayChar) const;
+
     std::string programDir_;
+    std::string userSoundDir_;
     PauseFn pause_;
+    int depth_ = 0;
+    std::deque<char> waitingKeys_;
 };
 
 }  // namespace dialer

@@ -18,9 +18,15 @@ void NumberEntry::SpeedButton1Click(const std::string& caption)
     // The keypad's "#" enters "+", which the display can draw.
     if (const Key* pad = KeyForCaption(key))
         key = pad->display;
-    window_.setDisplayText(window_.displayText() + key);
+    enter(key);
+}
+
+void NumberEntry::enter(char key)
+{
     if (window_.dirTag() == 1)
-        dial_.DialNumber();
+        dial_.DialDirectKey(key);
+    else
+        window_.setDisplayText(window_.displayText() + key);
 }
 
 void NumberEntry::FormKeyPress(char& key)
@@ -28,9 +34,7 @@ void NumberEntry::FormKeyPress(char& key)
     // The changed character (a..d in capitals) is what passes on.
     if (const Key* pad = KeyForTyped(key)) {
         key = pad->display;
-        window_.setDisplayText(window_.displayText() + key);
-        if (window_.dirTag() == 1)
-            dial_.DialNumber();
+        enter(key);
     }
     if (key == 'M' || key == 'm')
         window_.runMemoryCommand();

@@ -24,6 +24,9 @@ public:
     void TrackBarChange();
 
 private:
+    // Adds a key to the display; in direct mode it is dialed at once.
+    void enter(char key);
+
     MainWindowPort& window_;
     DialSequence& dial_;
 };

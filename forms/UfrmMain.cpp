@@ -16,6 +16,7 @@
 #include "forms/UfrmMem.h"
 #include "forms/VirtualKeys.h"
 #include "platform/ProgramDir.h"
+#include "platform/UserDataDir.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/Label3D.h"
 
@@ -63,7 +64,7 @@ std::string toBytes(const QString& text)
 
 TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* parent)
     : QWidget(parent),
-      dial_(*this, std::move(play), platform::ProgramDir(), std::move(pause)),
+      dial_(*this, std::move(play), platform::ProgramDir(), std::move(pause), platform::UserDataDir() + "/"),
       entry_(*this, dial_),
       ui(std::make_unique<Ui::TfrmMain>())
 {

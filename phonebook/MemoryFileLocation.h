@@ -14,10 +14,6 @@ struct MemoryFileLocation {
     std::string shippedPath;
 };
 
-// The user's data folder for the program: $XDG_DATA_HOME/kalvoro, or
-// ~/.local/share/kalvoro when the variable is unset, empty or not absolute.
-std::string UserDataDir();
-
 // The choice, made from its inputs alone.
 MemoryFileLocation ChooseMemoryFile(const std::string& programDir, bool programDirWritable,
                                     const std::string& userDataDir);

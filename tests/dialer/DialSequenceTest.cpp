@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -80,7 +84,7 @@ TEST_F(DialNumberTest, ClearBetweenTwoTonesSilencesTheRestAndEmptiesLastNumber)
     EXPECT_EQ(win.display, "");
 }
 
-TEST_F(DialNumberTest, DirectKeyDuringAPassRunsAnInnerPassToItsEnd)
+TEST_F(DialNumberTest, DirectKeyDuringAPassWaitsAndIsDialedAloneAfterIt)
 {
     win.display = "12";
     win.dirCaptionText = "DIR";
@@ -88,17 +92,54 @@ TEST_F(DialNumberTest, DirectKeyDuringAPassRunsAnInnerPassToItsEnd)
     win.atRound(1, [&] {
         char key = '3';
         rig.entry.FormKeyPress(key);
-        // The inner pass is over by the time the handler returns.
-        EXPECT_EQ(rig.dial.LastNumber, "123");
-        EXPECT_EQ(win.display, "");
+        // The running pass keeps its number; the key waits for its own pass.
+        EXPECT_EQ(win.display, "12");
     });
     rig.dial.DialNumber();
-    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg",                                   // outer, p1
-                            "play:1.wav", "msg", "pause:18", "play:2.wav", "msg",  // inner
-                            "pause:18", "play:3.wav", "msg", "pause:18",           //
-                            "pause:18"}));  // the outer's first pause; its p2 is skipped
-    EXPECT_EQ(rig.dial.LastNumber, "");
+    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "pause:18", "play:2.wav", "msg", "pause:18",  // 12
+                            "play:3.wav", "msg", "pause:18"}));                                 // then 3
+    EXPECT_EQ(rig.dial.LastNumber, "3");
     EXPECT_EQ(win.display, "");
+    EXPECT_FALSE(rig.dial.running());
+}
+
+// Keys typed faster than the tones: each arrives during the message handling
+// of the pass before it. Every key sounds exactly once, in the order typed.
+TEST_F(DialNumberTest, FastDirectKeysEachSoundOnceInOrder)
+{
+    win.dirCaptionText = "DIR";
+    win.dirTagValue = 1;
+    const std::string typed = "123456";
+    for (int round = 1; round < static_cast<int>(typed.size()); ++round)
+        win.atRound(round, [&, round] {
+            char key = typed[static_cast<std::size_t>(round)];
+            rig.entry.FormKeyPress(key);
+        });
+    char first = typed.front();
+    rig.entry.FormKeyPress(first);
+    EXPECT_EQ(rig.playedLetters(), typed);
+    EXPECT_EQ(rig.pauses.size(), typed.size());
+    EXPECT_EQ(rig.dial.LastNumber, "6");
+    EXPECT_EQ(win.display, "");
+}
+
+// A user's own tone file is played in place of the program's; the rest still
+// come from the program's folder.
+TEST(DialSequenceSounds, UsersOwnToneFileComesFirst)
+{
+    const std::filesystem::path own =
+        std::filesystem::temp_directory_path() / ("kalvoro-own-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(own);
+    std::ofstream(own / "5.wav") << "RIFF";
+    std::filesystem::create_directory(own / "H.wav");  // not a file: ignored
+    dialer::testing::FakeWindow window;
+    std::vector<std::string> played;
+    dialer::DialSequence dial(window, [&](const std::string& path) { played.push_back(path); }, "/prog/",
+                              [](int) {}, own.string() + "/");
+    window.display = "5*6";
+    dial.DialNumber();
+    EXPECT_EQ(played, (std::vector<std::string>{own.string() + "/5.wav", "/prog/H.wav", "/prog/6.wav"}));
+    std::filesystem::remove_all(own);
 }
 
 TEST_F(DialNumberTest, RedialDuringAPassDialsTheDisplayAsItStands)

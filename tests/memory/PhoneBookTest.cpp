@@ -15,6 +15,7 @@
 #include "phonebook/MemoryFileLocation.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/TextEncoding.h"
+#include "platform/UserDataDir.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TempDir.h"
 
@@ -170,7 +171,7 @@ TEST(MemoryFileLocation, UserDataDirFollowsXdgDataHome)
     };
     for (const auto& [xdg, expected] : rows) {
         EnvVar data("XDG_DATA_HOME", xdg);
-        EXPECT_EQ(UserDataDir(), expected) << (xdg ? xdg : "(unset)");
+        EXPECT_EQ(platform::UserDataDir(), expected) << (xdg ? xdg : "(unset)");
     }
 }
 
@@ -196,7 +197,7 @@ TEST(MemoryFileLocation, OrdinaryUserOfAnInstalledCopyGetsTheirOwnFile)
         const bool writable = ::access(programDir.c_str(), W_OK) == 0;
         if (writable)
             return "the program folder is writable for an ordinary user";
-        const MemoryFileLocation where = ChooseMemoryFile(programDir, writable, UserDataDir());
+        const MemoryFileLocation where = ChooseMemoryFile(programDir, writable, platform::UserDataDir());
         if (where.path != home + "/data/kalvoro/Kalvoro.mem")
             return "wrong path " + where.path;
         PhoneBook book(where);
