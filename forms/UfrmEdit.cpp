@@ -127,5 +127,7 @@ bool TfrmEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmEdit::postFocusMove(bool next) {
+    // A move by key, as Tab is: the style then marks the focused button.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     QMetaObject::invokeMethod(this, [this, next] { focusNextPrevChild(next); }, Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QKeyEvent>
 #include <QListWidgetItem>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QToolButton>
@@ -82,8 +83,12 @@ const phonebook::PhoneBook& TfrmMem::book() {
 void TfrmMem::ReloadList() {
     ui->ListBox->clear();
     std::vector<phonebook::StoredText> names = book().names();
-    // Alphabetical without regard to case, in the user's language.
-    QCollator collator{QLocale()};
+    // Alphabetical without regard to case, in the user's language. A locale
+    // that names no language (C, POSIX) would sort by code point, putting Č
+    // after Z; English collation is the neutral one, with marked letters
+    // beside their base letters.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator{locale};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<std::pair<QString, std::string>> entries;
     entries.reserve(names.size());
@@ -162,6 +167,12 @@ bool TfrmMem::eventFilter(QObject* watched, QEvent* event) {
             if (key == 0) return true;
         }
     }
+    // A click below the names would hide the selection that Enter, a
+    // double-click and Edit act on: it is not passed to the list.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+        watched == ui->ListBox->viewport() &&
+        !ui->ListBox->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
+        return true;
     if (event->type() == QEvent::MouseButtonDblClick && watched == ui->ListBox->viewport()) {
         ListBoxDblClick();
         return true;

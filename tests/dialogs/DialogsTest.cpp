@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -199,6 +201,59 @@ TEST_F(Dialogs, ListSortedWithFirstSelected) {
     });
     EXPECT_EQ(mem->exec(), mrCancel);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
+// Under the C locale marked letters still stand beside their base letters.
+TEST_F(Dialogs, ListSortedNeutrallyWhenTheLocaleNamesNoLanguage) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    for (const char* name : {"Zden\xC4\x9Bk", "\xC4\x8C" "apek", "Adam", "\xC5\xA0imon", "Cyril"})
+        StoreEntry(path, name, "1");
+    RunScript({[&] {
+        EXPECT_EQ(Items(ListBox), QStringList({"Adam", QString::fromUtf8("Čapek"), "Cyril", QString::fromUtf8("Šimon"),
+                                               QString::fromUtf8("Zdeněk")}));
+        QTest::keyClick(ListBox, Qt::Key_Escape);
+    }});
+    EXPECT_EQ(mem->exec(), mrCancel);
+    QLocale::setDefault(before);
+}
+
+// A click below the names keeps the selection shown, and Enter picks that one.
+TEST_F(Dialogs, ClickBelowTheNamesKeepsTheSelectionEnterActsOn) {
+    StoreEntry(path, "Petr", "123");
+    StoreEntry(path, "Anna", "5");
+    RunScript({[&] {
+        SelectName(ListBox, "Petr");
+        const QPoint below(20, ListBox->viewport()->height() - 5);
+        ASSERT_FALSE(ListBox->indexAt(below).isValid());
+        QTest::mouseClick(ListBox->viewport(), Qt::LeftButton, {}, below);
+        ASSERT_NE(ListBox->currentItem(), nullptr);
+        EXPECT_EQ(ListBox->currentItem()->text(), "Petr");
+        EXPECT_TRUE(ListBox->currentItem()->isSelected());
+        QTest::mouseDClick(ListBox->viewport(), Qt::LeftButton, {}, below);
+    }});
+    EXPECT_EQ(mem->exec(), mrOk);
+    EXPECT_EQ(mainWindow.display, "123");
+}
+
+// A number longer than the field's typing limit is shown whole and stored
+// whole when the user changes nothing; typing cannot make it longer.
+TEST_F(Dialogs, EditKeepsALongStoredNumberWhole) {
+    WriteBytes(path, "[Memory]\r\nPetr=123456789012\r\n");
+    RunScript({
+        [&] { SpeedButton3->click(); },
+        [&] {
+            EXPECT_EQ(edtNumber->text(), "123456789012");
+            edtNumber->setFocus();
+            edtNumber->end(false);
+            QTest::keyClicks(edtNumber, "9");
+            EXPECT_EQ(edtNumber->text(), "123456789012");
+            QTest::mouseClick(btnOk, Qt::LeftButton);
+        },
+        [&] { QTest::keyClick(ListBox, Qt::Key_Escape); },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=123456789012\r\n");
 }
 
 TEST_F(Dialogs, AddStoresTheEntry) {
@@ -511,6 +566,11 @@ TEST_F(Dialogs, EditorMovesFocusAndEnterInAFieldNeverCloses) {
         [&] {
             EXPECT_TRUE(edit->isVisible());
             focusIs(btnOk);
+            // The style's focus mark shows which button Enter will press.
+            const QImage focused = btnOk->grab().toImage();
+            edtQRA->setFocus();
+            EXPECT_NE(focused, btnOk->grab().toImage()) << "no focus mark on the focused button";
+            btnOk->setFocus();
             QTest::keyClick(btnOk, Qt::Key_Return);  // Enter on OK closes with OK
         },
     });

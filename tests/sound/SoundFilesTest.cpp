@@ -2,6 +2,8 @@
 // that key, and meets the level, twist, length and edge targets.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -187,13 +189,14 @@ TEST(SoundSet, HashFileHoldsTheSameToneAsK)
     EXPECT_EQ(soundtest::readWav(soundPath("#")).samples, soundtest::readWav(soundPath("K")).samples);
 }
 
-TEST(ProgramDir, IsTheBuildsExecutableFolderWithTrailingSeparator)
+// Wherever the test program was copied to: its own folder, with the separator.
+TEST(ProgramDir, IsTheRunningExecutablesFolderWithTrailingSeparator)
 {
     const std::string dir = platform::ProgramDir();
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), '/');
     EXPECT_TRUE(std::filesystem::path(dir).is_absolute());
-    EXPECT_TRUE(std::filesystem::equivalent(dir, KALVORO_BIN_DIR));
+    EXPECT_TRUE(std::filesystem::equivalent(dir + program_invocation_short_name, "/proc/self/exe"));
 }
 
 }  // namespace
