@@ -13,6 +13,7 @@
 
 #include "dialer/KeyCodes.h"
 #include "dialer/Keypad.h"
+#include "forms/DialogFrame.h"
 #include "forms/ErrorBox.h"
 #include "forms/ModalResult.h"
 #include "forms/VirtualKeys.h"
@@ -39,10 +40,7 @@ bool TypedCharacter(const QKeyEvent* event, char& c) {
 TfrmEdit::TfrmEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmEdit>()) {
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    move(220, 127);
+    MakeFixedDialog(*this, QPoint(220, 127));
     // Our own picture: the style's standard one costs a fifth of the start-up.
     ui->btnCancel->setIcon(QIcon(QStringLiteral(":/dialogs/images/cancel.svg")));
     // Where "MS Sans Serif" is missing its stand-in is wider; a caption that

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialer/KeyCodes.h"
+#include "forms/DialogFrame.h"
 #include "forms/ErrorBox.h"
 #include "forms/Forms.h"
 #include "forms/ModalResult.h"
@@ -54,10 +55,7 @@ protected:
 TfrmMem::TfrmMem(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmMem>()) {
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    move(231, 108);
+    MakeFixedDialog(*this, QPoint(231, 108));
 
     connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(ui->SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALVORO_SANITIZE=ON -DKALVORO_BENCH=OFF
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALVORO_SANITIZE=ON -DKALVORO_BENCH=OFF -DKALVORO_FORMAT_CHECK=ON
 cmake --build build/test
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/test --output-on-failure -j2
