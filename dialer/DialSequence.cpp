@@ -19,6 +19,12 @@ DialSequence::DialSequence(MainWindowPort& window, PlaySoundFn play, std::string
 
 void DialSequence::DialNumber()
 {
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running(passesRunning_);
+
     // The length is taken once: a pass started inside this one (through the
     // message handling below) empties the display, and the remaining
     // positions are then skipped rather than dialled from a shorter text.

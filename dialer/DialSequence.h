@@ -21,6 +21,10 @@ public:
 
     void DialNumber();
 
+    // How many passes are under way: more than one when a pass was started from
+    // inside another. A number handed in from outside waits while this is not 0.
+    int passesRunning() const { return passesRunning_; }
+
     // The redial buffer: empty at start, overwritten at the end of every pass.
     std::string LastNumber;
 
@@ -29,6 +33,7 @@ private:
     PlaySoundFn play_;
     std::string programDir_;
     PauseFn pause_;
+    int passesRunning_ = 0;
 };
 
 }  // namespace dialer
