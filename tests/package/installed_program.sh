@@ -156,7 +156,9 @@ heard=$(heard_since "$before")
 [ "$heard" = "15550123" ] || fail "the running window got tel:+1-(555)-012.3, dialed '$heard'"
 
 step "quit"
-xdotool key --window "$win" Escape
+# The window is gone before the key is released, which xdotool reports; what
+# counts is whether the program ends.
+xdotool key --window "$win" Escape 2>/dev/null || true
 for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then fail "Escape did not end the program"; fi
 wait "$app" || fail "the program ended with status $?"
