@@ -1,19 +1,15 @@
 #include "dialer/KeyLetter.h"
 
+#include "dialer/Keypad.h"
+
 namespace dialer {
 
 char KeyLetter(char displayChar)
 {
-    // Star and plus would be awkward in file names, so their sounds are stored
-    // as H and K; anything else (even a "#" from the phone memory) names itself.
-    switch (displayChar) {
-    case '*':
-        return 'H';
-    case '+':
-        return 'K';
-    default:
-        return displayChar;
-    }
+    // Anything that is not a key's display character (even a "#" from the
+    // phone memory) names its own file.
+    const Key* key = KeyForDisplay(displayChar);
+    return key != nullptr ? key->soundLetter : displayChar;
 }
 
 std::string SoundFilePath(const std::string& programDir, char displayChar)

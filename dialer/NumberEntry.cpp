@@ -1,18 +1,9 @@
 #include "dialer/NumberEntry.h"
 
 #include "dialer/KeyCodes.h"
+#include "dialer/Keypad.h"
 
 namespace dialer {
-
-namespace {
-
-bool isDialKey(char key)
-{
-    return key == '*' || key == '+' || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'D') ||
-           (key >= 'a' && key <= 'd');
-}
-
-}  // namespace
 
 NumberEntry::NumberEntry(MainWindowPort& window, DialSequence& dial) : window_(window), dial_(dial)
 {
@@ -25,8 +16,8 @@ void NumberEntry::SpeedButton1Click(const std::string& caption)
         return;
     char key = caption.front();
     // The keypad's "#" enters "+", which the display can draw.
-    if (key == '#')
-        key = '+';
+    if (const Key* pad = KeyForCaption(key))
+        key = pad->display;
     window_.setDisplayText(window_.displayText() + key);
     if (window_.dirTag() == 1)
         dial_.DialNumber();
@@ -34,9 +25,9 @@ void NumberEntry::SpeedButton1Click(const std::string& caption)
 
 void NumberEntry::FormKeyPress(char& key)
 {
-    if (isDialKey(key)) {
-        if (key >= 'a' && key <= 'd')
-            key = static_cast<char>(key - 'a' + 'A');
+    // The changed character (a..d in capitals) is what passes on.
+    if (const Key* pad = KeyForTyped(key)) {
+        key = pad->display;
         window_.setDisplayText(window_.displayText() + key);
         if (window_.dirTag() == 1)
             dial_.DialNumber();

@@ -1,5 +1,7 @@
 #include "forms/UfrmEdit.h"
 
+#include "ui_UfrmEdit.h"
+
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,11 +12,15 @@
 #include <algorithm>
 
 #include "dialer/KeyCodes.h"
+#include "dialer/Keypad.h"
 #include "forms/ErrorBox.h"
 #include "forms/ModalResult.h"
 #include "forms/VirtualKeys.h"
 
 namespace {
+
+// The number's limit for typing; what the program puts in may be longer.
+constexpr int kNumberTypingLimit = 8;
 
 // The character a key press types, as the old character message carried it:
 // none for keys that type nothing (arrows, Delete) and for Escape, which the
@@ -30,34 +36,53 @@ bool TypedCharacter(const QKeyEvent* event, char& c) {
 
 }  // namespace
 
-TfrmEdit::TfrmEdit(QWidget* parent) : QDialog(parent) {
+TfrmEdit::TfrmEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmEdit>()) {
     Q_INIT_RESOURCE(dialogs);
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     move(220, 127);
     // Our own picture: the style's standard one costs a fifth of the start-up.
-    btnCancel->setIcon(QIcon(QStringLiteral(":/dialogs/images/cancel.svg")));
+    ui->btnCancel->setIcon(QIcon(QStringLiteral(":/dialogs/images/cancel.svg")));
     // Where "MS Sans Serif" is missing its stand-in is wider; a caption that
     // would be cut grows to the right, into the free room before the fields.
-    for (QLabel* label : {Label1, Label2})
+    for (QLabel* label : {ui->Label1, ui->Label2})
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 
     // Neither button is the default: Enter in a field never closes the dialog.
-    btnOk->setAutoDefault(false);
-    btnOk->setDefault(false);
-    btnCancel->setAutoDefault(false);
-    btnCancel->setDefault(false);
+    ui->btnOk->setAutoDefault(false);
+    ui->btnOk->setDefault(false);
+    ui->btnCancel->setAutoDefault(false);
+    ui->btnCancel->setDefault(false);
 
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    for (QObject* watched : {static_cast<QObject*>(edtQRA), static_cast<QObject*>(edtNumber),
-                             static_cast<QObject*>(btnOk), static_cast<QObject*>(btnCancel)})
+    // A shortened long number gives back room only down to the typing limit.
+    connect(ui->edtNumber, &QLineEdit::textEdited, this, [this] { fitNumberLimit(); });
+
+    connect(ui->btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    for (QObject* watched : {static_cast<QObject*>(ui->edtQRA), static_cast<QObject*>(ui->edtNumber),
+                             static_cast<QObject*>(ui->btnOk), static_cast<QObject*>(ui->btnCancel)})
         watched->installEventFilter(this);
 }
 
-void TfrmEdit::FormShow() { edtQRA->setFocus(Qt::OtherFocusReason); }
+TfrmEdit::~TfrmEdit() = default;
+
+void TfrmEdit::fill(const QString& name, const QString& number) {
+    ui->edtQRA->setText(name);
+    ui->edtNumber->setMaxLength(std::max<int>(kNumberTypingLimit, int(number.size())));
+    ui->edtNumber->setText(number);
+}
+
+QString TfrmEdit::name() const { return ui->edtQRA->text(); }
+
+QString TfrmEdit::number() const { return ui->edtNumber->text(); }
+
+void TfrmEdit::fitNumberLimit() {
+    ui->edtNumber->setMaxLength(std::max<int>(kNumberTypingLimit, int(ui->edtNumber->text().size())));
+}
+
+void TfrmEdit::FormShow() { ui->edtQRA->setFocus(Qt::OtherFocusReason); }
 
 void TfrmEdit::edtQRAKeyDown(int key) {
     if (key == dialer::VK_RETURN || key == dialer::VK_DOWN) postFocusMove(true);
@@ -65,8 +90,8 @@ void TfrmEdit::edtQRAKeyDown(int key) {
 }
 
 void TfrmEdit::edtNumberKeyPress(char& key) {
-    const bool allowed = key == '\t' || key == '\r' || key == '#' || key == '*' || (key >= '0' && key <= '9') ||
-                         (key >= 'A' && key <= 'D');
+    // Tab and Enter pass for the focus moves; a key's caption is what the file keeps.
+    const bool allowed = key == '\t' || key == '\r' || (key != 0 && dialer::KeyForCaption(key) != nullptr);
     if (!allowed) key = 0;
 }
 
@@ -81,7 +106,7 @@ bool TfrmEdit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
 
-    if (watched == btnOk || watched == btnCancel) {
+    if (watched == ui->btnOk || watched == ui->btnCancel) {
         // A focused button is pressed by Enter, though neither is the default.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             static_cast<QPushButton*>(watched)->click();
@@ -91,7 +116,7 @@ bool TfrmEdit::eventFilter(QObject* watched, QEvent* event) {
     }
 
     if (const int vk = VirtualKeyFromQt(key->key())) Guarded([this, vk] { edtQRAKeyDown(vk); });
-    if (watched == edtNumber) {
+    if (watched == ui->edtNumber) {
         char c = 0;
         if (TypedCharacter(key, c)) {
             Guarded([this, &c] { edtNumberKeyPress(c); });

@@ -1,18 +1,31 @@
 #pragma once
 // The item editor: the small modal dialog in which one phone-memory entry is
 // typed, a name (QRA) and a number of up to eight keys. It neither reads nor
-// writes the memory file; the Memory dialog fills and reads its two fields.
+// writes the memory file; the Memory dialog fills it, shows it and reads back
+// what the user left in it.
 #include <QDialog>
+#include <QString>
 
-#include "ui_UfrmEdit.h"
+#include <memory>
 
+namespace Ui {
+class TfrmEdit;
+}
 class QShowEvent;
 
-class TfrmEdit : public QDialog, public Ui::TfrmEdit {
+class TfrmEdit : public QDialog {
     Q_OBJECT
 
 public:
     explicit TfrmEdit(QWidget* parent = nullptr);
+    ~TfrmEdit() override;
+
+    // Puts a name and a number into the fields. A number longer than the
+    // field's limit is shown and kept whole: the limit restricts typing only.
+    void fill(const QString& name, const QString& number);
+    // The texts as they stand in the fields.
+    QString name() const;
+    QString number() const;
 
     // The handlers, each entered through the error box's guard.
     void FormShow();
@@ -32,4 +45,8 @@ private:
     // Moves the focus once the current key has been handled, as the old posted
     // "next dialog control" message did.
     void postFocusMove(bool next);
+    // The typing limit, never below what the program put into the field.
+    void fitNumberLimit();
+
+    std::unique_ptr<Ui::TfrmEdit> ui;
 };

@@ -1,5 +1,7 @@
 #include "forms/UfrmMain.h"
 
+#include "ui_UfrmMain.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -62,9 +64,10 @@ std::string toBytes(const QString& text)
 TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* parent)
     : QWidget(parent),
       dial_(*this, std::move(play), platform::ProgramDir(), std::move(pause)),
-      entry_(*this, dial_)
+      entry_(*this, dial_),
+      ui(std::make_unique<Ui::TfrmMain>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     // Where "MS Sans Serif" is missing, the stand-in must still be a sans font.
     QFont windowFont = font();
     windowFont.setStyleHint(QFont::SansSerif);
@@ -73,31 +76,31 @@ TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* par
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(256, 193);
     setWindowIcon(::windowIcon());
-    lblDIR->setProperty("Tag", 0);
+    ui->lblDIR->setProperty("Tag", 0);
 
     // The title is drawn in the button-shadow colour (Label3D's own default);
     // RE/DIAL has its own black font colour.
-    QPalette dialPalette = SpeedButton17->palette();
+    QPalette dialPalette = ui->SpeedButton17->palette();
     dialPalette.setColor(QPalette::ButtonText, Qt::black);
-    SpeedButton17->setPalette(dialPalette);
+    ui->SpeedButton17->setPalette(dialPalette);
 
-    QAbstractButton* keypad[] = {SpeedButton1, SpeedButton2,  SpeedButton3,  SpeedButton4,
-                                 SpeedButton5, SpeedButton6,  SpeedButton7,  SpeedButton8,
-                                 SpeedButton9, SpeedButton10, SpeedButton11, SpeedButton12,
-                                 SpeedButton13, SpeedButton14, SpeedButton15, SpeedButton16};
+    QAbstractButton* keypad[] = {ui->SpeedButton1, ui->SpeedButton2,  ui->SpeedButton3,  ui->SpeedButton4,
+                                 ui->SpeedButton5, ui->SpeedButton6,  ui->SpeedButton7,  ui->SpeedButton8,
+                                 ui->SpeedButton9, ui->SpeedButton10, ui->SpeedButton11, ui->SpeedButton12,
+                                 ui->SpeedButton13, ui->SpeedButton14, ui->SpeedButton15, ui->SpeedButton16};
     for (QAbstractButton* button : keypad)
         connect(button, &QAbstractButton::clicked, this, [this, button] { SpeedButton1Click(button); });
-    connect(SpeedButton17, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton17Click);
-    connect(SpeedButton18, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton18Click);
-    connect(SpeedButton19, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton19Click);
-    connect(SpeedButton20, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton20Click);
-    connect(TrackBar, &QAbstractSlider::valueChanged, this, &TfrmMain::TrackBarChange);
-    connect(Label3D1, &Label3D::doubleClicked, this, &TfrmMain::Label3D1DblClick);
+    connect(ui->SpeedButton17, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton17Click);
+    connect(ui->SpeedButton18, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton18Click);
+    connect(ui->SpeedButton19, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton19Click);
+    connect(ui->SpeedButton20, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton20Click);
+    connect(ui->TrackBar, &QAbstractSlider::valueChanged, this, &TfrmMain::TrackBarChange);
+    connect(ui->Label3D1, &Label3D::doubleClicked, this, &TfrmMain::Label3D1DblClick);
 
     // The slider is the one control that takes the focus, and it keeps it.
-    TrackBar->setFocus();
+    ui->TrackBar->setFocus();
     installEventFilter(this);
-    TrackBar->installEventFilter(this);
+    ui->TrackBar->installEventFilter(this);
 
     BalloonHint1 = new BalloonHint(this);
     BalloonHint1->setShape(BalloonHint::bsRoundRect);
@@ -139,9 +142,10 @@ void TfrmMain::SpeedButton17Click()
 void TfrmMain::SpeedButton18Click()
 {
     Guarded([this] {
-        // The dialog writes a picked number straight into the display.
+        // A pick writes its number into this window's display through the port.
         if (frmMem == nullptr)
             return;
+        frmMem->setMainWindow(this);
         if (frmMem->exec() == mrOk && !displayText().empty())
             dial_.DialNumber();
     });
@@ -176,47 +180,47 @@ void TfrmMain::Label3D1DblClick()
 
 std::string TfrmMain::displayText() const
 {
-    return toBytes(LED->caption());
+    return toBytes(ui->LED->caption());
 }
 
 void TfrmMain::setDisplayText(const std::string& text)
 {
-    LED->setCaption(fromBytes(text));
+    ui->LED->setCaption(fromBytes(text));
 }
 
 std::string TfrmMain::dirCaption() const
 {
-    return toBytes(lblDIR->text());
+    return toBytes(ui->lblDIR->text());
 }
 
 void TfrmMain::setDirCaption(const std::string& caption)
 {
-    lblDIR->setText(fromBytes(caption));
+    ui->lblDIR->setText(fromBytes(caption));
 }
 
 int TfrmMain::dirTag() const
 {
-    return lblDIR->property("Tag").toInt();
+    return ui->lblDIR->property("Tag").toInt();
 }
 
 void TfrmMain::setDirTag(int tag)
 {
-    lblDIR->setProperty("Tag", tag);
+    ui->lblDIR->setProperty("Tag", tag);
 }
 
 int TfrmMain::trackBarPosition() const
 {
-    return TrackBar->value();
+    return ui->TrackBar->value();
 }
 
 void TfrmMain::setSpeedCaption(const std::string& caption)
 {
-    lblSpeed->setText(fromBytes(caption));
+    ui->lblSpeed->setText(fromBytes(caption));
 }
 
 void TfrmMain::redrawDisplay()
 {
-    LED->repaint();
+    ui->LED->repaint();
 }
 
 void TfrmMain::processMessages()

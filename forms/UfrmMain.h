@@ -9,12 +9,15 @@
 #include "dialer/DialSequence.h"
 #include "dialer/MainWindowPort.h"
 #include "dialer/NumberEntry.h"
-#include "ui_UfrmMain.h"
 
+namespace Ui {
+class TfrmMain;
+}
 class BalloonHint;
+class QAbstractButton;
 class QKeyEvent;
 
-class TfrmMain : public QWidget, public Ui::TfrmMain, public dialer::MainWindowPort {
+class TfrmMain : public QWidget, public dialer::MainWindowPort {
     Q_OBJECT
 
 public:
@@ -55,15 +58,16 @@ public:
     void closeWindow() override;
     void runMemoryCommand() override;
 
-    // The balloon look of every hint, created with the window.
-    BalloonHint* BalloonHint1 = nullptr;
-
 protected:
     // Key preview: the window sees each key once, before the focused control.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void previewKey(QKeyEvent* event);
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    // The balloon look of every hint, created with the window.
+    BalloonHint* BalloonHint1 = nullptr;
 
     dialer::DialSequence dial_;
     dialer::NumberEntry entry_;

@@ -1,6 +1,6 @@
 #include "forms/UfrmMem.h"
 
-#include <iconv.h>
+#include "ui_UfrmMem.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -8,18 +8,15 @@
 #include <QListWidgetItem>
 #include <QMessageBox>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QToolButton>
 
 #include <algorithm>
-#include <cerrno>
 #include <stdexcept>
 #include <vector>
 
 #include "dialer/KeyCodes.h"
 #include "forms/ErrorBox.h"
 #include "forms/Forms.h"
-#include "forms/MemoryFile.h"
 #include "forms/ModalResult.h"
 #include "forms/UfrmEdit.h"
 #include "forms/VirtualKeys.h"
@@ -31,30 +28,9 @@ constexpr int kNameBytesRole = Qt::UserRole;
 // The old list box's fixed item height.
 constexpr int kItemHeight = 13;
 
-QString FromWindows1250(const std::string& bytes) {
-    iconv_t cd = ::iconv_open("UTF-8", "WINDOWS-1250");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    std::string out;
-    char buffer[256];
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t r = ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, sizeof buffer - outLeft);
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            // A byte the code page leaves undefined.
-            out.append("\xEF\xBF\xBD");
-            ++in;
-            --inLeft;
-        }
-    }
-    ::iconv_close(cd);
-    return QString::fromUtf8(out.data(), qsizetype(out.size()));
-}
+QString Shown(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
-std::string ToBytes(const QByteArray& bytes) { return std::string(bytes.constData(), size_t(bytes.size())); }
+std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The Delete notice, centred on the screen rather than over the dialog.
 class CentredMessageBox : public QMessageBox {
@@ -74,62 +50,54 @@ protected:
 
 }  // namespace
 
-QString DecodeMemoryText(const std::string& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (!utf8.hasError()) return text;
-    return FromWindows1250(bytes);
-}
-
-TfrmMem::TfrmMem(QWidget* parent) : QDialog(parent) {
+TfrmMem::TfrmMem(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmMem>()) {
     Q_INIT_RESOURCE(dialogs);
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     move(231, 108);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     // Key preview: the dialog sees every key before the list does.
-    ListBox->installEventFilter(this);
+    ui->ListBox->installEventFilter(this);
     installEventFilter(this);
     // The old list reported a double-click anywhere in it, not only on an item.
-    ListBox->viewport()->installEventFilter(this);
+    ui->ListBox->viewport()->installEventFilter(this);
 }
+
+TfrmMem::~TfrmMem() = default;
 
 void TfrmMem::setMainWindow(dialer::MainWindowPort* window) { mainWindow_ = window; }
 
-void TfrmMem::setMemoryFilePath(std::string path) { path_ = std::move(path); }
+void TfrmMem::setMemoryFile(phonebook::MemoryFileLocation location) { book_.emplace(std::move(location)); }
 
-std::string TfrmMem::memoryFilePath() const { return path_.empty() ? MemoryFilePath() : path_; }
+const phonebook::PhoneBook& TfrmMem::book() {
+    if (!book_) book_.emplace(phonebook::LocateMemoryFile());
+    return *book_;
+}
 
 void TfrmMem::ReloadList() {
-    ListBox->clear();
-    std::vector<std::string> names;
-    ListNames(memoryFilePath(), names);
-
-    struct Entry {
-        QString shown;
-        std::string bytes;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(names.size());
-    for (std::string& name : names) entries.push_back({DecodeMemoryText(name), std::move(name)});
+    ui->ListBox->clear();
+    std::vector<phonebook::StoredText> names = book().names();
     // Alphabetical without regard to case, in the user's language.
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::pair<QString, std::string>> entries;
+    entries.reserve(names.size());
+    for (phonebook::StoredText& name : names) entries.emplace_back(Shown(name.shown), std::move(name.bytes));
     std::stable_sort(entries.begin(), entries.end(),
-                     [&](const Entry& a, const Entry& b) { return collator.compare(a.shown, b.shown) < 0; });
+                     [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
 
-    for (const Entry& entry : entries) {
-        auto* item = new QListWidgetItem(entry.shown);
-        item->setData(kNameBytesRole, QByteArray(entry.bytes.data(), qsizetype(entry.bytes.size())));
-        item->setSizeHint(QSize(ListBox->viewport()->width(), kItemHeight));
-        ListBox->addItem(item);
+    for (const auto& [shown, bytes] : entries) {
+        auto* item = new QListWidgetItem(shown);
+        item->setData(kNameBytesRole, QByteArray(bytes.data(), qsizetype(bytes.size())));
+        item->setSizeHint(QSize(ui->ListBox->viewport()->width(), kItemHeight));
+        ui->ListBox->addItem(item);
     }
-    if (ListBox->count() > 0) ListBox->setCurrentRow(0);
+    if (ui->ListBox->count() > 0) ui->ListBox->setCurrentRow(0);
 }
 
 void TfrmMem::FormShow() { ReloadList(); }
@@ -137,11 +105,9 @@ void TfrmMem::FormShow() { ReloadList(); }
 void TfrmMem::SpeedButton1Click() {
     Guarded([this] {
         if (!frmEdit) throw std::runtime_error("The item editor is missing");
-        frmEdit->edtQRA->setText(QString());
-        frmEdit->edtNumber->setText(QString());
+        frmEdit->fill(QString(), QString());
         if (frmEdit->exec() != mrOk) return;
-        StoreEntry(memoryFilePath(), ToBytes(frmEdit->edtQRA->text().toUtf8()),
-                   ToBytes(frmEdit->edtNumber->text().toUtf8()));
+        book().store({}, Utf8(frmEdit->name()), Utf8(frmEdit->number()));
         ReloadList();
     });
 }
@@ -149,21 +115,9 @@ void TfrmMem::SpeedButton1Click() {
 void TfrmMem::SpeedButton3Click() {
     Guarded([this] {
         if (!frmEdit) throw std::runtime_error("The item editor is missing");
-        const std::string path = memoryFilePath();
-        const std::string name = selectedName();
-        const QString shownName = ListBox->currentItem()->text();
-        const std::string number = LookUpNumber(path, name);
-        const QString shownNumber = DecodeMemoryText(number);
-        frmEdit->edtQRA->setText(shownName);
-        frmEdit->edtNumber->setText(shownNumber);
-        if (frmEdit->exec() == mrOk) {
-            // What the user left as it was is stored as the bytes it came from,
-            // so a name from a Windows-1250 file stays the same entry.
-            const QString newName = frmEdit->edtQRA->text();
-            const QString newNumber = frmEdit->edtNumber->text();
-            StoreEntry(path, newName == shownName ? name : ToBytes(newName.toUtf8()),
-                       newNumber == shownNumber ? number : ToBytes(newNumber.toUtf8()));
-        }
+        const phonebook::Entry entry = book().entry(selectedName());
+        frmEdit->fill(Shown(entry.name.shown), Shown(entry.number.shown));
+        if (frmEdit->exec() == mrOk) book().store(entry, Utf8(frmEdit->name()), Utf8(frmEdit->number()));
         ReloadList();
     });
 }
@@ -177,7 +131,7 @@ void TfrmMem::SpeedButton2Click() {
 }
 
 void TfrmMem::FormKeyDown(int& key) {
-    if (key == dialer::VK_RETURN && ListBox->currentRow() >= 0) {
+    if (key == dialer::VK_RETURN && ui->ListBox->currentRow() >= 0) {
         key = 0;
         Guarded([this] { pickSelected(); });
         return;
@@ -200,7 +154,7 @@ void TfrmMem::showEvent(QShowEvent* event) {
 }
 
 bool TfrmMem::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == ListBox || watched == this)) {
+    if (event->type() == QEvent::KeyPress && (watched == ui->ListBox || watched == this)) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         int key = VirtualKeyFromQt(keyEvent->key());
         if (key != 0) {
@@ -208,22 +162,22 @@ bool TfrmMem::eventFilter(QObject* watched, QEvent* event) {
             if (key == 0) return true;
         }
     }
-    if (event->type() == QEvent::MouseButtonDblClick && watched == ListBox->viewport()) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ui->ListBox->viewport()) {
         ListBoxDblClick();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-std::string TfrmMem::selectedName() const {
-    const QListWidgetItem* item = ListBox->currentRow() >= 0 ? ListBox->currentItem() : nullptr;
+phonebook::StoredText TfrmMem::selectedName() const {
+    const QListWidgetItem* item = ui->ListBox->currentRow() >= 0 ? ui->ListBox->currentItem() : nullptr;
     if (!item) throw std::runtime_error("List index out of bounds");
-    return ToBytes(item->data(kNameBytesRole).toByteArray());
+    return {item->data(kNameBytesRole).toByteArray().toStdString(), Utf8(item->text())};
 }
 
 void TfrmMem::pickSelected() {
-    const std::string name = selectedName();
+    const phonebook::StoredText name = selectedName();
     if (!mainWindow_) throw std::runtime_error("The main window is missing");
-    mainWindow_->setDisplayText(LookUpNumber(memoryFilePath(), name));
+    mainWindow_->setDisplayText(book().entry(name).number.bytes);
     done(mrOk);
 }

@@ -3,30 +3,29 @@
 // adds and edits entries through the item editor, and hands a picked entry's
 // number to the main window's display.
 #include <QDialog>
-#include <QString>
 
-#include <string>
+#include <memory>
+#include <optional>
 
 #include "dialer/MainWindowPort.h"
-#include "ui_UfrmMem.h"
+#include "phonebook/PhoneBook.h"
 
+namespace Ui {
+class TfrmMem;
+}
 class QShowEvent;
 
-// A name's bytes as shown: UTF-8 when they are valid UTF-8, otherwise
-// Windows-1250, the code page of files written by the old program.
-QString DecodeMemoryText(const std::string& bytes);
-
-class TfrmMem : public QDialog, public Ui::TfrmMem {
+class TfrmMem : public QDialog {
     Q_OBJECT
 
 public:
     explicit TfrmMem(QWidget* parent = nullptr);
+    ~TfrmMem() override;
 
     // The window whose display a pick writes.
     void setMainWindow(dialer::MainWindowPort* window);
-    // The memory file; MemoryFilePath() unless set.
-    void setMemoryFilePath(std::string path);
-    std::string memoryFilePath() const;
+    // The memory file; phonebook::LocateMemoryFile() unless set.
+    void setMemoryFile(phonebook::MemoryFileLocation location);
 
     void ReloadList();
 
@@ -47,11 +46,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The selected item's stored bytes; fails as the old list did without one.
-    std::string selectedName() const;
+    const phonebook::PhoneBook& book();
+    // The selected item's name; fails as the old list did without one.
+    phonebook::StoredText selectedName() const;
     // Writes the selected entry's number into the display and closes with OK.
     void pickSelected();
 
+    std::unique_ptr<Ui::TfrmMem> ui;
     dialer::MainWindowPort* mainWindow_ = nullptr;
-    std::string path_;
+    std::optional<phonebook::PhoneBook> book_;
 };

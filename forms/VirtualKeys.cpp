@@ -11,21 +11,13 @@ int VirtualKeyFromQt(int qtKey)
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
         return qtKey;
     switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
     case Qt::Key_Return:
     case Qt::Key_Enter: return dialer::VK_RETURN;
     case Qt::Key_Escape: return dialer::VK_ESCAPE;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
     case Qt::Key_Left: return 37;
     case Qt::Key_Up: return dialer::VK_UP;
     case Qt::Key_Right: return 39;
     case Qt::Key_Down: return dialer::VK_DOWN;
-    case Qt::Key_Insert: return 45;
     case Qt::Key_Delete: return dialer::VK_DELETE;
     default: return 0;
     }

@@ -233,6 +233,14 @@ public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = other.release();
+        }
+        return *this;
+    }
     ~Fd() { reset(); }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
@@ -322,6 +330,12 @@ void removeStaleTemporaries(int dirFd, const std::string& prefix) {
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
+std::string ProfileFile::readText() const {
+    std::string text;
+    if (readAll(path_, text) != ReadResult::Ok) text.clear();
+    return text;
+}
+
 std::vector<std::string> ProfileFile::readSectionNames(std::string_view section) const {
     std::string text;
     if (readAll(path_, text) != ReadResult::Ok) return {};
@@ -339,53 +353,61 @@ std::string ProfileFile::readString(std::string_view section, std::string_view n
     return value;
 }
 
-void ProfileFile::writeString(std::string_view section, std::string_view name, std::string_view value) {
-    const std::string storedName = profile::storableName(name);
-    profile::checkStorableValue(value);
-    const auto fail = [this]() { throw std::runtime_error("Unable to write to " + path_); };
+// One store, step by step; every step that fails throws "Unable to write to <path>".
+class ProfileFile::Store {
+public:
+    explicit Store(const std::string& path)
+        // A memory file that is a link to another file is stored through the
+        // link, so the rename replaces the file it points to, not the link.
+        : shownPath_(path), file_(linkTarget(path)), folder_(folderOf(file_)) {}
 
-    // A memory file that is a link to another file is stored through the link,
-    // so the rename replaces the file it points to, not the link itself.
-    const std::string file = linkTarget(path_);
-    const std::string folder = folderOf(file);
-    Fd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dirFd.valid()) fail();
+    [[noreturn]] void fail() const { throw std::runtime_error("Unable to write to " + shownPath_); }
+
     // The lock is on the folder, not the file: the file is replaced by a rename,
     // so a lock on it would be left behind on the old copy. It also covers the
-    // first store, when there is no file yet. Released when dirFd is closed.
-    while (::flock(dirFd.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) fail();
+    // first store, when there is no file yet. Held until the store ends.
+    void lockFolder() {
+        dirFd_ = Fd(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dirFd_.valid()) fail();
+        while (::flock(dirFd_.get(), LOCK_EX) != 0) {
+            if (errno != EINTR) fail();
+        }
+        removeStaleTemporaries(dirFd_.get(), tempPrefix());
     }
 
-    const std::string tempPrefix = "." + baseNameOf(file) + ".tmp-";
-    removeStaleTemporaries(dirFd.get(), tempPrefix);
-
-    std::string current;
-    std::optional<std::string> before;
-    switch (readAll(file, current)) {
-        case ReadResult::Ok: before = std::move(current); break;
-        case ReadResult::Missing: break;
-        case ReadResult::Failed: fail();
+    // The file as it is now; nullopt when there is none yet. A file its owner
+    // made read-only is not ours to replace, even though the folder would let us.
+    std::optional<std::string> readCurrent() {
+        std::string current;
+        switch (readAll(file_, current)) {
+            case ReadResult::Ok: break;
+            case ReadResult::Missing: return std::nullopt;
+            case ReadResult::Failed: fail();
+        }
+        if (::stat(file_.c_str(), &old_) != 0 || ::access(file_.c_str(), W_OK) != 0) fail();
+        return current;
     }
-    const std::string after = profile::withValue(before, section, storedName, value);
 
-    struct stat old {};
-    const bool existed = before.has_value() && ::stat(file.c_str(), &old) == 0;
-
-    std::string temp = (folder == "/" ? std::string("/") : folder + "/") + tempPrefix + "XXXXXX";
-    Fd tempFd(::mkostemp(temp.data(), O_CLOEXEC));
-    const int tempError = tempFd.valid() ? 0 : errno;
-    if (tempFd.valid()) {
+    // Writes a new file beside the old one and renames it over it. False when
+    // the folder takes no new file, so the caller may still write in place.
+    bool replaceBeside(const std::optional<std::string>& before, const std::string& after) {
+        std::string temp = (folder_ == "/" ? std::string("/") : folder_ + "/") + tempPrefix() + "XXXXXX";
+        Fd tempFd(::mkostemp(temp.data(), O_CLOEXEC));
+        if (!tempFd.valid()) {
+            const int error = errno;
+            if (before && (error == EACCES || error == EPERM || error == EROFS)) return false;
+            fail();
+        }
         const auto dropTemp = [&]() {
             tempFd.reset();
             ::unlink(temp.c_str());
             fail();
         };
         mode_t mode = 0666;
-        if (existed) {
-            mode = old.st_mode & 07777;
+        if (before) {
+            mode = old_.st_mode & 07777;
             // Keeps the owner when root stores into a user's file; harmless if refused.
-            if (::fchown(tempFd.get(), old.st_uid, old.st_gid) != 0) {
+            if (::fchown(tempFd.get(), old_.st_uid, old_.st_gid) != 0) {
             }
         } else {
             const mode_t mask = ::umask(0);
@@ -396,29 +418,49 @@ void ProfileFile::writeString(std::string_view section, std::string_view name, s
         if (::fchmod(tempFd.get(), mode) != 0) dropTemp();
         if (::fsync(tempFd.get()) != 0) dropTemp();
         if (::close(tempFd.release()) != 0) dropTemp();
-        if (::rename(temp.c_str(), file.c_str()) != 0) dropTemp();
+        if (::rename(temp.c_str(), file_.c_str()) != 0) dropTemp();
         // The rename is done; a folder that cannot be synced (some file systems
         // refuse) does not undo it, so this is not reported as a failure.
-        ::fsync(dirFd.get());
-        return;
+        ::fsync(dirFd_.get());
+        return true;
     }
 
-    // The folder takes no new file, but the file itself may still be writable:
-    // write it in place, having first claimed the room so a full disk fails
-    // before a byte is changed.
-    if (!existed || (tempError != EACCES && tempError != EPERM && tempError != EROFS)) fail();
-    Fd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!fd.valid()) fail();
+    // The folder takes no new file but the file itself is writable. The room is
+    // claimed first where the system can, so a full disk usually fails before a
+    // byte changes; a failure after that can leave the file part-written.
+    void writeInPlace(const std::string& before, const std::string& after) {
+        Fd fd(::open(file_.c_str(), O_WRONLY | O_CLOEXEC));
+        if (!fd.valid()) fail();
 #if defined(__linux__)
-    if (after.size() > before->size()) {
-        const int err = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(after.size()));
-        if (err != 0 && err != EOPNOTSUPP && err != EINVAL) fail();
-    }
+        if (after.size() > before.size()) {
+            const int err = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(after.size()));
+            if (err != 0 && err != EOPNOTSUPP && err != EINVAL) fail();
+        }
 #endif
-    if (!writeAll(fd.get(), after, 0)) fail();
-    if (after.size() < before->size() && ::ftruncate(fd.get(), static_cast<off_t>(after.size())) != 0)
-        fail();
-    if (::fsync(fd.get()) != 0) fail();
+        if (!writeAll(fd.get(), after, 0)) fail();
+        if (after.size() < before.size() && ::ftruncate(fd.get(), static_cast<off_t>(after.size())) != 0)
+            fail();
+        if (::fsync(fd.get()) != 0) fail();
+    }
+
+private:
+    std::string tempPrefix() const { return "." + baseNameOf(file_) + ".tmp-"; }
+
+    std::string shownPath_;
+    std::string file_;
+    std::string folder_;
+    Fd dirFd_;
+    struct stat old_ {};
+};
+
+void ProfileFile::writeString(std::string_view section, std::string_view name, std::string_view value) {
+    const std::string storedName = profile::storableName(name);
+    profile::checkStorableValue(value);
+    Store store(path_);
+    store.lockFolder();
+    const std::optional<std::string> before = store.readCurrent();
+    const std::string after = profile::withValue(before, section, storedName, value);
+    if (!store.replaceBeside(before, after)) store.writeInPlace(*before, after);
 }
 
 }  // namespace platform

@@ -47,17 +47,23 @@ public:
     const std::string& path() const { return path_; }
 
     // Reading never fails: a missing or unreadable file reads as empty.
+    std::string readText() const;
     std::vector<std::string> readSectionNames(std::string_view section) const;
     // At most maxLength bytes of the value, or `fallback` when the name is missing.
     std::string readString(std::string_view section, std::string_view name,
                            std::string_view fallback, std::size_t maxLength) const;
 
     // Stores name=value. A refused name or value throws its reason and writes
-    // nothing; any failure to write throws "Unable to write to <path>" and leaves
-    // the file as it was.
+    // nothing; any failure to write throws "Unable to write to <path>". A file
+    // that is read-only for us is not written. The file is normally replaced
+    // atomically and so is left as it was on any failure; only where the folder
+    // takes no new file is it written in place, and then a failure after the
+    // room was claimed can leave it part-written.
     void writeString(std::string_view section, std::string_view name, std::string_view value);
 
 private:
+    class Store;
+
     std::string path_;
 };
 

@@ -7,9 +7,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-180}
 scripts/install-deps.sh --tools
 out=build/fuzz
+CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVORO_FUZZ=ON \
+  -DKALVORO_SANITIZE=ON -DKALVORO_GUI=OFF -DKALVORO_TESTS=OFF -DKALVORO_BENCH=OFF
+cmake --build "$out" --target fuzz_profile
 mkdir -p "$out/corpus"
-clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I. tests/memory/fuzz_profile.cpp platform/ProfileFile.cpp -o "$out/fuzz_profile"
 cp -n tests/memory/fuzz_seeds/* "$out/corpus/" 2>/dev/null || true
-"$out/fuzz_profile" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+"$out/bin/fuzz_profile" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
   -artifact_prefix="$out/" "$out/corpus"

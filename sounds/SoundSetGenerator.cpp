@@ -1,7 +1,6 @@
 // Writes the touch-tone sound set: one 16-bit mono 48 kHz WAV file per key,
 // holding that key's frequency pair with soft edges. The build runs it and
 // puts the files beside the executable.
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "dialer/Keypad.h"
 
 namespace {
 
@@ -21,35 +22,6 @@ constexpr int kEdgeSamples = kSampleRate * 4 / 1000;   // 4 ms raised-cosine ris
 constexpr double kPeakDbfs = -1.5;
 // The high group is louder, as telephone exchanges expect (it loses more on a line).
 constexpr double kTwistDb = 2.0;
-
-constexpr std::array<double, 4> kRows{697.0, 770.0, 852.0, 941.0};
-constexpr std::array<double, 4> kColumns{1209.0, 1336.0, 1477.0, 1633.0};
-constexpr std::array<const char*, 4> kKeypad{"123A", "456B", "789C", "*0#D"};
-
-struct SoundFile {
-    std::string name;  // file name without ".wav"
-    char key;          // the keypad key whose tone it holds
-};
-
-// "*" is stored as H and "#" as K; "#.wav" also holds the hash tone, for a "#"
-// that comes from the phone memory.
-const std::vector<SoundFile> kFiles{
-    {"0", '0'}, {"1", '1'}, {"2", '2'}, {"3", '3'}, {"4", '4'}, {"5", '5'},
-    {"6", '6'}, {"7", '7'}, {"8", '8'}, {"9", '9'}, {"A", 'A'}, {"B", 'B'},
-    {"C", 'C'}, {"D", 'D'}, {"H", '*'}, {"K", '#'}, {"#", '#'},
-};
-
-bool findKey(char key, double& low, double& high)
-{
-    for (size_t r = 0; r < kKeypad.size(); ++r)
-        for (size_t c = 0; c < 4; ++c)
-            if (kKeypad[r][c] == key) {
-                low = kRows[r];
-                high = kColumns[c];
-                return true;
-            }
-    return false;
-}
 
 std::vector<int16_t> tone(double low, double high)
 {
@@ -124,14 +96,16 @@ int main(int argc, char** argv)
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\')
         dir += '/';
 
-    for (const SoundFile& file : kFiles) {
-        double low = 0, high = 0;
-        if (!findKey(file.key, low, high)) {
-            std::cerr << "no tone pair for key " << file.key << "\n";
-            return 1;
-        }
-        const std::string path = dir + file.name + ".wav";
-        const std::string bytes = wavFile(tone(low, high));
+    // Every key's file under its sound letter; "#.wav" holds the hash tone
+    // again, for a "#" that comes from the phone memory.
+    std::vector<std::pair<std::string, const dialer::Key*>> files;
+    for (const dialer::Key& key : dialer::kKeypad)
+        files.emplace_back(std::string(1, key.soundLetter), &key);
+    files.emplace_back("#", dialer::KeyForCaption('#'));
+
+    for (const auto& [name, key] : files) {
+        const std::string path = dir + name + ".wav";
+        const std::string bytes = wavFile(tone(key->lowHz, key->highHz));
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "dialer/KeyLetter.h"
+#include "dialer/Keypad.h"
 
 namespace {
 
@@ -34,6 +36,20 @@ TEST(KeyLetter, PathIsBuiltInFullWhateverTheDirectoryLength)
     const std::string longDir = "/" + std::string(600, 'd') + "/";
     EXPECT_EQ(dialer::SoundFilePath(longDir, '*'), longDir + "H.wav");
     EXPECT_EQ(dialer::SoundFilePath("", '7'), "7.wav");
+}
+
+// The build declares the generated sound files by name; they must be the
+// keypad table's sound letters, in the table's order of digits, letters, H, K.
+TEST(KeyLetter, BuildListsEveryKeysSoundFile)
+{
+    std::string fromTable;
+    for (const dialer::Key& key : dialer::kKeypad)
+        fromTable += key.soundLetter;
+    std::string fromBuild = KALVORO_SOUND_NAMES;
+    std::erase(fromBuild, ',');
+    std::sort(fromTable.begin(), fromTable.end());
+    std::sort(fromBuild.begin(), fromBuild.end());
+    EXPECT_EQ(fromBuild, fromTable);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <functional>
@@ -17,14 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "dialer/MainWindowPort.h"
 #include "forms/ErrorBox.h"
 #include "forms/Forms.h"
-#include "forms/MemoryFile.h"
 #include "forms/ModalResult.h"
 #include "forms/UfrmEdit.h"
 #include "forms/UfrmMem.h"
+#include "phonebook/MemoryFile.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -47,44 +51,9 @@ public:
     void runMemoryCommand() override {}
 };
 
-using Step = std::function<void()>;
-
-// Which test a script belongs to: a step left over from an earlier test
-// (when that test failed half-way) must never run in a later one.
-int currentTest = 0;
-
-struct Script {
-    std::vector<Step> steps;
-    std::size_t next = 0;
-    int test = 0;
-};
-
-void Advance(const std::shared_ptr<Script>& script) {
-    if (script->test != currentTest || script->next >= script->steps.size()) return;
-    Step step = script->steps[script->next++];
-    QTimer::singleShot(20, [script]() { Advance(script); });
-    step();
-}
-
-// Runs the steps one by one, 20 ms apart, so that what a step posts (a focus
-// move) is handled before the next one looks. The next step is scheduled
-// before a step runs, because a step may open a modal dialog and stay inside
-// its event loop until a later step closes it.
-void RunScript(std::vector<Step> steps) {
-    auto script = std::make_shared<Script>();
-    script->steps = std::move(steps);
-    script->test = currentTest;
-    QTimer::singleShot(20, [script]() { Advance(script); });
-}
-
-// A dialog still open long after its script ran out is closed, so a broken
-// test fails instead of hanging.
-void CloseLeftovers() {
-    while (QWidget* w = QApplication::activeModalWidget()) {
-        ADD_FAILURE() << "a modal window was left open: " << w->windowTitle().toStdString();
-        w->close();
-    }
-}
+using phonebook::StoreEntry;
+using testsupport::CloseLeftovers;
+using testsupport::RunScript;
 
 QStringList Items(const QListWidget* list) {
     QStringList items;
@@ -106,14 +75,25 @@ bool Chattr(const std::string& flag, const std::string& path) {
 class Dialogs : public testing::Test {
 protected:
     void SetUp() override {
-        ++currentTest;
+        testsupport::StartTest();
         path = dir.file("Kalvoro.mem");
         edit = std::make_unique<TfrmEdit>();
         frmEdit = edit.get();
         mem = std::make_unique<TfrmMem>();
         frmMem = mem.get();
         mem->setMainWindow(&mainWindow);
-        mem->setMemoryFilePath(path);
+        mem->setMemoryFile({path, {}});
+        using testsupport::Control;
+        ListBox = Control<QListWidget>(mem.get(), "ListBox");
+        SpeedButton1 = Control<QToolButton>(mem.get(), "SpeedButton1");
+        SpeedButton2 = Control<QToolButton>(mem.get(), "SpeedButton2");
+        SpeedButton3 = Control<QToolButton>(mem.get(), "SpeedButton3");
+        Label1 = Control<QLabel>(edit.get(), "Label1");
+        Label2 = Control<QLabel>(edit.get(), "Label2");
+        edtQRA = Control<QLineEdit>(edit.get(), "edtQRA");
+        edtNumber = Control<QLineEdit>(edit.get(), "edtNumber");
+        btnOk = Control<QPushButton>(edit.get(), "btnOk");
+        btnCancel = Control<QPushButton>(edit.get(), "btnCancel");
         SetErrorBoxHandler([this](const QString& message) { errors << message; });
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, &CloseLeftovers);
@@ -140,6 +120,17 @@ protected:
     std::unique_ptr<TfrmMem> mem;
     QStringList errors;
     QTimer watchdog;
+    // The windows' controls, found by their names as a user finds them on screen.
+    QListWidget* ListBox = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* edtQRA = nullptr;
+    QLineEdit* edtNumber = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
 };
 
 TEST_F(Dialogs, WindowsAreBuiltAsDefined) {
@@ -147,11 +138,11 @@ TEST_F(Dialogs, WindowsAreBuiltAsDefined) {
     EXPECT_EQ(mem->size(), QSize(209, 294));
     EXPECT_EQ(mem->minimumSize(), mem->maximumSize());
     EXPECT_EQ(mem->pos(), QPoint(231, 108));
-    EXPECT_EQ(mem->ListBox->geometry(), QRect(4, 4, 201, 251));
-    EXPECT_EQ(mem->SpeedButton1->geometry(), QRect(8, 260, 30, 30));
-    EXPECT_EQ(mem->SpeedButton3->geometry(), QRect(40, 260, 30, 30));
-    EXPECT_EQ(mem->SpeedButton2->geometry(), QRect(72, 260, 30, 30));
-    for (QToolButton* b : {mem->SpeedButton1, mem->SpeedButton3, mem->SpeedButton2}) {
+    EXPECT_EQ(ListBox->geometry(), QRect(4, 4, 201, 251));
+    EXPECT_EQ(SpeedButton1->geometry(), QRect(8, 260, 30, 30));
+    EXPECT_EQ(SpeedButton3->geometry(), QRect(40, 260, 30, 30));
+    EXPECT_EQ(SpeedButton2->geometry(), QRect(72, 260, 30, 30));
+    for (QToolButton* b : {SpeedButton1, SpeedButton3, SpeedButton2}) {
         EXPECT_TRUE(b->text().isEmpty());
         EXPECT_EQ(b->iconSize(), QSize(25, 25));
         EXPECT_FALSE(b->icon().pixmap(25, 25).isNull());
@@ -161,35 +152,35 @@ TEST_F(Dialogs, WindowsAreBuiltAsDefined) {
     EXPECT_EQ(edit->windowTitle(), "Memory item");
     EXPECT_EQ(edit->size(), QSize(330, 69));
     EXPECT_EQ(edit->pos(), QPoint(220, 127));
-    EXPECT_EQ(edit->Label1->text(), "QRA");
-    EXPECT_EQ(edit->Label2->text(), "Number");
+    EXPECT_EQ(Label1->text(), "QRA");
+    EXPECT_EQ(Label2->text(), "Number");
     // The captions keep their places and are never cut, whatever font stands in.
-    EXPECT_EQ(edit->Label1->pos(), QPoint(8, 12));
-    EXPECT_EQ(edit->Label2->pos(), QPoint(8, 40));
-    for (QLabel* label : {edit->Label1, edit->Label2}) {
+    EXPECT_EQ(Label1->pos(), QPoint(8, 12));
+    EXPECT_EQ(Label2->pos(), QPoint(8, 40));
+    for (QLabel* label : {Label1, Label2}) {
         EXPECT_GE(label->width(), label->sizeHint().width());
-        EXPECT_LE(label->geometry().right(), edit->edtQRA->x());
+        EXPECT_LE(label->geometry().right(), edtQRA->x());
     }
-    EXPECT_EQ(edit->edtQRA->geometry(), QRect(76, 8, 245, 21));
-    EXPECT_EQ(edit->edtNumber->geometry(), QRect(76, 36, 77, 21));
-    EXPECT_EQ(edit->edtNumber->maxLength(), 8);
-    EXPECT_EQ(edit->btnOk->geometry(), QRect(164, 36, 75, 25));
-    EXPECT_EQ(edit->btnCancel->geometry(), QRect(244, 36, 75, 25));
-    EXPECT_EQ(edit->btnOk->text(), "O&k");
-    EXPECT_EQ(edit->btnCancel->text(), "Cancel");
-    for (QPushButton* b : {edit->btnOk, edit->btnCancel}) {
+    EXPECT_EQ(edtQRA->geometry(), QRect(76, 8, 245, 21));
+    EXPECT_EQ(edtNumber->geometry(), QRect(76, 36, 77, 21));
+    EXPECT_EQ(edtNumber->maxLength(), 8);
+    EXPECT_EQ(btnOk->geometry(), QRect(164, 36, 75, 25));
+    EXPECT_EQ(btnCancel->geometry(), QRect(244, 36, 75, 25));
+    EXPECT_EQ(btnOk->text(), "O&k");
+    EXPECT_EQ(btnCancel->text(), "Cancel");
+    for (QPushButton* b : {btnOk, btnCancel}) {
         EXPECT_FALSE(b->autoDefault());
         EXPECT_FALSE(b->isDefault());
     }
     // The tick has its own grey image for the disabled state.
-    const QImage normal = edit->btnOk->icon().pixmap(16, 16, QIcon::Normal).toImage();
-    const QImage disabled = edit->btnOk->icon().pixmap(16, 16, QIcon::Disabled).toImage();
+    const QImage normal = btnOk->icon().pixmap(16, 16, QIcon::Normal).toImage();
+    const QImage disabled = btnOk->icon().pixmap(16, 16, QIcon::Disabled).toImage();
     EXPECT_FALSE(normal.isNull());
     EXPECT_NE(normal, disabled);
     // Tab order: name, number, OK, Cancel.
-    EXPECT_EQ(edit->edtQRA->nextInFocusChain(), edit->edtNumber);
-    EXPECT_EQ(edit->edtNumber->nextInFocusChain(), edit->btnOk);
-    EXPECT_EQ(edit->btnOk->nextInFocusChain(), edit->btnCancel);
+    EXPECT_EQ(edtQRA->nextInFocusChain(), edtNumber);
+    EXPECT_EQ(edtNumber->nextInFocusChain(), btnOk);
+    EXPECT_EQ(btnOk->nextInFocusChain(), btnCancel);
 }
 
 TEST_F(Dialogs, ListSortedWithFirstSelected) {
@@ -199,12 +190,12 @@ TEST_F(Dialogs, ListSortedWithFirstSelected) {
     StoreEntry(path, "bob", "4");
     RunScript({
         [&] {
-            EXPECT_EQ(Items(mem->ListBox), QStringList({"Anna", "bob", "Karel", "Petr"}));
-            EXPECT_EQ(mem->ListBox->currentRow(), 0);
-            EXPECT_TRUE(mem->ListBox->currentItem()->isSelected());
-            EXPECT_EQ(mem->focusWidget(), mem->ListBox);
+            EXPECT_EQ(Items(ListBox), QStringList({"Anna", "bob", "Karel", "Petr"}));
+            EXPECT_EQ(ListBox->currentRow(), 0);
+            EXPECT_TRUE(ListBox->currentItem()->isSelected());
+            EXPECT_EQ(mem->focusWidget(), ListBox);
         },
-        [&] { QTest::keyClick(mem->ListBox, Qt::Key_Escape); },
+        [&] { QTest::keyClick(ListBox, Qt::Key_Escape); },
     });
     EXPECT_EQ(mem->exec(), mrCancel);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
@@ -213,20 +204,20 @@ TEST_F(Dialogs, ListSortedWithFirstSelected) {
 TEST_F(Dialogs, AddStoresTheEntry) {
     StoreEntry(path, "Petr", "1");
     RunScript({
-        [&] { mem->SpeedButton1->click(); },  // stays in the editor's modal loop
+        [&] { SpeedButton1->click(); },  // stays in the editor's modal loop
         [&] {
             EXPECT_TRUE(edit->isVisible());
-            EXPECT_EQ(edit->focusWidget(), edit->edtQRA);
-            EXPECT_TRUE(edit->edtQRA->text().isEmpty());
-            QTest::keyClicks(edit->edtQRA, "Anna");
-            QTest::keyClicks(edit->edtNumber, "456");
+            EXPECT_EQ(edit->focusWidget(), edtQRA);
+            EXPECT_TRUE(edtQRA->text().isEmpty());
+            QTest::keyClicks(edtQRA, "Anna");
+            QTest::keyClicks(edtNumber, "456");
         },
-        [&] { QTest::mouseClick(edit->btnOk, Qt::LeftButton); },
+        [&] { QTest::mouseClick(btnOk, Qt::LeftButton); },
         [&] {
             EXPECT_FALSE(edit->isVisible());
-            EXPECT_EQ(Items(mem->ListBox), QStringList({"Anna", "Petr"}));
-            EXPECT_EQ(mem->ListBox->currentRow(), 0);
-            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+            EXPECT_EQ(Items(ListBox), QStringList({"Anna", "Petr"}));
+            EXPECT_EQ(ListBox->currentRow(), 0);
+            QTest::keyClick(ListBox, Qt::Key_Escape);
         },
     });
     EXPECT_EQ(mem->exec(), mrCancel);
@@ -237,14 +228,14 @@ TEST_F(Dialogs, AddStoresTheEntry) {
 TEST_F(Dialogs, AddExistingNameReplacesItsNumber) {
     StoreEntry(path, "Petr", "1");
     RunScript({
-        [&] { mem->SpeedButton1->click(); },
+        [&] { SpeedButton1->click(); },
         [&] {
-            QTest::keyClicks(edit->edtQRA, "petr");
-            QTest::keyClicks(edit->edtNumber, "999");
-            QTest::mouseClick(edit->btnOk, Qt::LeftButton);
+            QTest::keyClicks(edtQRA, "petr");
+            QTest::keyClicks(edtNumber, "999");
+            QTest::mouseClick(btnOk, Qt::LeftButton);
         },
         [&] {
-            EXPECT_EQ(Items(mem->ListBox), QStringList({"Petr"}));
+            EXPECT_EQ(Items(ListBox), QStringList({"Petr"}));
             mem->close();
         },
     });
@@ -256,15 +247,15 @@ TEST_F(Dialogs, AddCancelledStoresNothing) {
     StoreEntry(path, "Petr", "1");
     const auto before = ReadBytes(path);
     RunScript({
-        [&] { mem->SpeedButton1->click(); },
+        [&] { SpeedButton1->click(); },
         [&] {
-            QTest::keyClicks(edit->edtQRA, "Anna");
-            QTest::keyClick(edit->edtQRA, Qt::Key_Escape);
+            QTest::keyClicks(edtQRA, "Anna");
+            QTest::keyClick(edtQRA, Qt::Key_Escape);
         },
         [&] {
             EXPECT_FALSE(edit->isVisible());
             EXPECT_EQ(edit->result(), mrCancel);
-            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+            QTest::keyClick(ListBox, Qt::Key_Escape);
         },
     });
     EXPECT_EQ(mem->exec(), mrCancel);
@@ -276,20 +267,20 @@ TEST_F(Dialogs, EditWithNewNameMakesNewEntryAndKeepsOld) {
     StoreEntry(path, "Anna", "5");
     RunScript({
         [&] {
-            SelectName(mem->ListBox, "Petr");
-            mem->SpeedButton3->click();
+            SelectName(ListBox, "Petr");
+            SpeedButton3->click();
         },
         [&] {
-            EXPECT_EQ(edit->edtQRA->text(), "Petr");
-            EXPECT_EQ(edit->edtNumber->text(), "123");
-            EXPECT_EQ(edit->focusWidget(), edit->edtQRA);
-            Retype(edit->edtQRA, "Pavel");
-            QTest::mouseClick(edit->btnOk, Qt::LeftButton);
+            EXPECT_EQ(edtQRA->text(), "Petr");
+            EXPECT_EQ(edtNumber->text(), "123");
+            EXPECT_EQ(edit->focusWidget(), edtQRA);
+            Retype(edtQRA, "Pavel");
+            QTest::mouseClick(btnOk, Qt::LeftButton);
         },
         [&] {
-            EXPECT_EQ(Items(mem->ListBox), QStringList({"Anna", "Pavel", "Petr"}));
-            EXPECT_EQ(mem->ListBox->currentRow(), 0);  // the first again, not the edited one
-            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+            EXPECT_EQ(Items(ListBox), QStringList({"Anna", "Pavel", "Petr"}));
+            EXPECT_EQ(ListBox->currentRow(), 0);  // the first again, not the edited one
+            QTest::keyClick(ListBox, Qt::Key_Escape);
         },
     });
     EXPECT_EQ(mem->exec(), mrCancel);
@@ -302,16 +293,16 @@ TEST_F(Dialogs, EditCancelledLeavesFileUnchanged) {
     const auto before = ReadBytes(path);
     RunScript({
         [&] {
-            SelectName(mem->ListBox, "Petr");
-            mem->SpeedButton3->click();
+            SelectName(ListBox, "Petr");
+            SpeedButton3->click();
         },
         [&] {
-            Retype(edit->edtNumber, "999");
-            QTest::mouseClick(edit->btnCancel, Qt::LeftButton);
+            Retype(edtNumber, "999");
+            QTest::mouseClick(btnCancel, Qt::LeftButton);
         },
         [&] {
-            EXPECT_EQ(mem->ListBox->currentItem()->text(), "Anna");
-            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+            EXPECT_EQ(ListBox->currentItem()->text(), "Anna");
+            QTest::keyClick(ListBox, Qt::Key_Escape);
         },
     });
     EXPECT_EQ(mem->exec(), mrCancel);
@@ -326,7 +317,7 @@ TEST_F(Dialogs, DeleteShowsNoticeAndRemovesNothing) {
     QPoint centre, screenCentre;
     int buttons = 0;
     RunScript({
-        [&] { mem->SpeedButton2->click(); },  // stays in the message box's loop
+        [&] { SpeedButton2->click(); },  // stays in the message box's loop
         [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
@@ -340,8 +331,8 @@ TEST_F(Dialogs, DeleteShowsNoticeAndRemovesNothing) {
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         },
         [&] {
-            EXPECT_EQ(Items(mem->ListBox), QStringList({"Anna", "Petr"}));
-            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+            EXPECT_EQ(Items(ListBox), QStringList({"Anna", "Petr"}));
+            QTest::keyClick(ListBox, Qt::Key_Escape);
         },
     });
     EXPECT_EQ(mem->exec(), mrCancel);
@@ -357,8 +348,8 @@ TEST_F(Dialogs, EnterPicksTheSelectedNumber) {
     StoreEntry(path, "Anna", "5");
     mainWindow.display = "77";
     RunScript({[&] {
-        SelectName(mem->ListBox, "Petr");
-        QTest::keyClick(mem->ListBox, Qt::Key_Return);
+        SelectName(ListBox, "Petr");
+        QTest::keyClick(ListBox, Qt::Key_Return);
     }});
     EXPECT_EQ(mem->exec(), mrOk);
     EXPECT_EQ(mainWindow.display, "123");  // replaced, not appended
@@ -370,10 +361,10 @@ TEST_F(Dialogs, DoubleClickPicksTheClickedNumber) {
     StoreEntry(path, "Anna", "5");
     RunScript({[&] {
         // A double-click: the first click selects, the second reports the double-click.
-        const QListWidgetItem* petr = mem->ListBox->findItems("Petr", Qt::MatchExactly).front();
-        const QPoint at = mem->ListBox->visualItemRect(petr).center();
-        QTest::mouseClick(mem->ListBox->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(mem->ListBox->viewport(), Qt::LeftButton, {}, at);
+        const QListWidgetItem* petr = ListBox->findItems("Petr", Qt::MatchExactly).front();
+        const QPoint at = ListBox->visualItemRect(petr).center();
+        QTest::mouseClick(ListBox->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(ListBox->viewport(), Qt::LeftButton, {}, at);
     }});
     EXPECT_EQ(mem->exec(), mrOk);
     EXPECT_EQ(mainWindow.display, "123");
@@ -383,15 +374,15 @@ TEST_F(Dialogs, EmptyListReportsOutOfBoundsAndStaysOpen) {
     bool stillOpen = false;
     RunScript({
         [&] {
-            EXPECT_EQ(mem->ListBox->count(), 0);
-            EXPECT_EQ(mem->ListBox->currentRow(), -1);
-            QTest::keyClick(mem->ListBox, Qt::Key_Return);  // does nothing
+            EXPECT_EQ(ListBox->count(), 0);
+            EXPECT_EQ(ListBox->currentRow(), -1);
+            QTest::keyClick(ListBox, Qt::Key_Return);  // does nothing
         },
-        [&] { mem->SpeedButton3->click(); },
-        [&] { QTest::mouseDClick(mem->ListBox->viewport(), Qt::LeftButton, {}, QPoint(50, 50)); },
+        [&] { SpeedButton3->click(); },
+        [&] { QTest::mouseDClick(ListBox->viewport(), Qt::LeftButton, {}, QPoint(50, 50)); },
         [&] {
             stillOpen = mem->isVisible() && !edit->isVisible();
-            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+            QTest::keyClick(ListBox, Qt::Key_Escape);
         },
     });
     EXPECT_EQ(mem->exec(), mrCancel);
@@ -404,15 +395,15 @@ TEST_F(Dialogs, RefusedNameIsReportedAndNothingWritten) {
     StoreEntry(path, "Petr", "1");
     const auto before = ReadBytes(path);
     RunScript({
-        [&] { mem->SpeedButton1->click(); },
+        [&] { SpeedButton1->click(); },
         [&] {
-            QTest::keyClicks(edit->edtQRA, "a=b");
-            QTest::keyClicks(edit->edtNumber, "1");
-            QTest::mouseClick(edit->btnOk, Qt::LeftButton);
+            QTest::keyClicks(edtQRA, "a=b");
+            QTest::keyClicks(edtNumber, "1");
+            QTest::mouseClick(btnOk, Qt::LeftButton);
         },
         [&] {
             EXPECT_TRUE(mem->isVisible());
-            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+            QTest::keyClick(ListBox, Qt::Key_Escape);
         },
     });
     EXPECT_EQ(mem->exec(), mrCancel);
@@ -426,16 +417,16 @@ TEST_F(Dialogs, ReadOnlyFileIsReportedAndUnchanged) {
     if (!Chattr("+i", path)) GTEST_SKIP() << "the file system does not take the immutable mark";
     ASSERT_TRUE(Chattr("+i", dir.path()));
     RunScript({
-        [&] { mem->SpeedButton1->click(); },
+        [&] { SpeedButton1->click(); },
         [&] {
-            QTest::keyClicks(edit->edtQRA, "Anna");
-            QTest::keyClicks(edit->edtNumber, "2");
-            QTest::mouseClick(edit->btnOk, Qt::LeftButton);
+            QTest::keyClicks(edtQRA, "Anna");
+            QTest::keyClicks(edtNumber, "2");
+            QTest::mouseClick(btnOk, Qt::LeftButton);
         },
         [&] {
             EXPECT_TRUE(mem->isVisible());
-            EXPECT_EQ(Items(mem->ListBox), QStringList({"Petr"}));
-            QTest::keyClick(mem->ListBox, Qt::Key_Escape);
+            EXPECT_EQ(Items(ListBox), QStringList({"Petr"}));
+            QTest::keyClick(ListBox, Qt::Key_Escape);
         },
     });
     EXPECT_EQ(mem->exec(), mrCancel);
@@ -449,19 +440,19 @@ TEST_F(Dialogs, Windows1250NamesShownDecodedAndKeptAsBytes) {
     WriteBytes(path, "[Memory]\r\n\x8Aimon=111\r\n\xC8" "ern\xFD=222\r\nAdam=333\r\n");
     RunScript({
         [&] {
-            EXPECT_EQ(Items(mem->ListBox),
+            EXPECT_EQ(Items(ListBox),
                       QStringList({"Adam", QString::fromUtf8("Černý"), QString::fromUtf8("Šimon")}));
-            SelectName(mem->ListBox, QString::fromUtf8("Šimon"));
-            mem->SpeedButton3->click();
+            SelectName(ListBox, QString::fromUtf8("Šimon"));
+            SpeedButton3->click();
         },
         [&] {
-            EXPECT_EQ(edit->edtNumber->text(), "111");
-            Retype(edit->edtNumber, "999");
-            QTest::mouseClick(edit->btnOk, Qt::LeftButton);
+            EXPECT_EQ(edtNumber->text(), "111");
+            Retype(edtNumber, "999");
+            QTest::mouseClick(btnOk, Qt::LeftButton);
         },
         [&] {
-            SelectName(mem->ListBox, QString::fromUtf8("Černý"));
-            QTest::keyClick(mem->ListBox, Qt::Key_Return);
+            SelectName(ListBox, QString::fromUtf8("Černý"));
+            QTest::keyClick(ListBox, Qt::Key_Return);
         },
     });
     EXPECT_EQ(mem->exec(), mrOk);
@@ -472,22 +463,22 @@ TEST_F(Dialogs, Windows1250NamesShownDecodedAndKeptAsBytes) {
 TEST_F(Dialogs, EditorFiltersTheNumber) {
     RunScript({
         [&] {
-            for (char c : {'1', '2', 'a', 'B', '#', '5'}) QTest::keyClick(edit->edtNumber, c);
-            EXPECT_EQ(edit->edtNumber->text(), "12B#5");
-            QTest::keyClick(edit->edtNumber, Qt::Key_Backspace);
-            EXPECT_EQ(edit->edtNumber->text(), "12B#5");
-            for (char c : {'*', 'C', 'D', '9'}) QTest::keyClick(edit->edtNumber, c);
-            EXPECT_EQ(edit->edtNumber->text(), "12B#5*CD");  // the ninth is refused
+            for (char c : {'1', '2', 'a', 'B', '#', '5'}) QTest::keyClick(edtNumber, c);
+            EXPECT_EQ(edtNumber->text(), "12B#5");
+            QTest::keyClick(edtNumber, Qt::Key_Backspace);
+            EXPECT_EQ(edtNumber->text(), "12B#5");
+            for (char c : {'*', 'C', 'D', '9'}) QTest::keyClick(edtNumber, c);
+            EXPECT_EQ(edtNumber->text(), "12B#5*CD");  // the ninth is refused
             // Delete works in the number field.
-            QTest::keyClick(edit->edtNumber, Qt::Key_Home);
-            QTest::keyClick(edit->edtNumber, Qt::Key_Delete);
-            EXPECT_EQ(edit->edtNumber->text(), "2B#5*CD");
+            QTest::keyClick(edtNumber, Qt::Key_Home);
+            QTest::keyClick(edtNumber, Qt::Key_Delete);
+            EXPECT_EQ(edtNumber->text(), "2B#5*CD");
             // Backspace works as usual in the name field.
-            QTest::keyClicks(edit->edtQRA, "Pex");
-            QTest::keyClick(edit->edtQRA, Qt::Key_Backspace);
-            EXPECT_EQ(edit->edtQRA->text(), "Pe");
+            QTest::keyClicks(edtQRA, "Pex");
+            QTest::keyClick(edtQRA, Qt::Key_Backspace);
+            EXPECT_EQ(edtQRA->text(), "Pe");
         },
-        [&] { QTest::keyClick(edit->edtNumber, Qt::Key_Escape); },
+        [&] { QTest::keyClick(edtNumber, Qt::Key_Escape); },
     });
     EXPECT_EQ(edit->exec(), mrCancel);
 }
@@ -496,50 +487,41 @@ TEST_F(Dialogs, EditorMovesFocusAndEnterInAFieldNeverCloses) {
     auto focusIs = [&](QWidget* w) { EXPECT_EQ(edit->focusWidget(), w) << w->objectName().toStdString(); };
     RunScript({
         [&] {
-            focusIs(edit->edtQRA);
-            QTest::keyClick(edit->edtQRA, Qt::Key_Return);
+            focusIs(edtQRA);
+            QTest::keyClick(edtQRA, Qt::Key_Return);
         },
         [&] {
             EXPECT_TRUE(edit->isVisible());
-            focusIs(edit->edtNumber);
-            QTest::keyClick(edit->edtNumber, Qt::Key_Up);
+            focusIs(edtNumber);
+            QTest::keyClick(edtNumber, Qt::Key_Up);
         },
         [&] {
-            focusIs(edit->edtQRA);
-            QTest::keyClick(edit->edtQRA, Qt::Key_Up);  // wraps to Cancel
+            focusIs(edtQRA);
+            QTest::keyClick(edtQRA, Qt::Key_Up);  // wraps to Cancel
         },
         [&] {
-            focusIs(edit->btnCancel);
-            edit->edtQRA->setFocus();
-            QTest::keyClick(edit->edtQRA, Qt::Key_Down);
+            focusIs(btnCancel);
+            edtQRA->setFocus();
+            QTest::keyClick(edtQRA, Qt::Key_Down);
         },
         [&] {
-            focusIs(edit->edtNumber);
-            QTest::keyClick(edit->edtNumber, Qt::Key_Return);
+            focusIs(edtNumber);
+            QTest::keyClick(edtNumber, Qt::Key_Return);
         },
         [&] {
             EXPECT_TRUE(edit->isVisible());
-            focusIs(edit->btnOk);
-            QTest::keyClick(edit->btnOk, Qt::Key_Return);  // Enter on OK closes with OK
+            focusIs(btnOk);
+            QTest::keyClick(btnOk, Qt::Key_Return);  // Enter on OK closes with OK
         },
     });
     EXPECT_EQ(edit->exec(), mrOk);
 
     // The next show starts in the name field again.
     RunScript({[&] {
-        focusIs(edit->edtQRA);
+        focusIs(edtQRA);
         edit->close();
     }});
     EXPECT_EQ(edit->exec(), mrCancel);
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Listing the tests at build time runs this without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kalvoro"));
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

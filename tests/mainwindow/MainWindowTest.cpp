@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -30,31 +31,13 @@
 #include "platform/ProgramDir.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/LEDLabel.h"
+#include "widgets/Label3D.h"
+#include "tests/support/ModalDriver.h"
+#include "dialer/Keypad.h"
 
 namespace {
 
-// Answers the first modal window that opens, from inside its own loop; gives
-// up quietly when destroyed, so a window that never opens cannot leave a
-// stray answer behind for a later test.
-class ModalAnswerer {
-public:
-    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                timer_.stop();
-                answered = true;
-                answer_(modal);
-            }
-        });
-        timer_.start(5);
-    }
-    bool answered = false;
-
-private:
-    std::function<void(QWidget*)> answer_;
-    QTimer timer_;
-};
+using testsupport::ModalAnswerer;
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -68,6 +51,17 @@ protected:
                 if (onPause)
                     onPause();
             });
+        using testsupport::Control;
+        TrackBar = Control<QSlider>(window.get(), "TrackBar");
+        LED = Control<LEDLabel>(window.get(), "LED");
+        lblDIR = Control<QLabel>(window.get(), "lblDIR");
+        lblSpeed = Control<QLabel>(window.get(), "lblSpeed");
+        Label3D1 = Control<Label3D>(window.get(), "Label3D1");
+        Panel1 = Control<QWidget>(window.get(), "Panel1");
+        SpeedButton17 = Control<QAbstractButton>(window.get(), "SpeedButton17");
+        SpeedButton19 = Control<QAbstractButton>(window.get(), "SpeedButton19");
+        SpeedButton5 = Control<QAbstractButton>(window.get(), "SpeedButton5");
+        BalloonHint1 = window->findChild<BalloonHint*>();
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -136,30 +130,41 @@ protected:
     std::vector<int> pauses;
     std::function<void()> onPause;
     QStringList errors;
+    // The window's controls, found by their names as a user finds them on screen.
+    QSlider* TrackBar = nullptr;
+    LEDLabel* LED = nullptr;
+    QLabel* lblDIR = nullptr;
+    QLabel* lblSpeed = nullptr;
+    Label3D* Label3D1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QAbstractButton* SpeedButton17 = nullptr;
+    QAbstractButton* SpeedButton19 = nullptr;
+    QAbstractButton* SpeedButton5 = nullptr;
+    BalloonHint* BalloonHint1 = nullptr;
 };
 
 TEST_F(MainWindowTest, StartsEmptyAt18WithTheSliderFocused)
 {
     EXPECT_EQ(window->displayText(), "");
-    EXPECT_EQ(window->lblDIR->text(), "");
+    EXPECT_EQ(lblDIR->text(), "");
     EXPECT_EQ(window->dirTag(), 0);
-    EXPECT_EQ(window->TrackBar->value(), 18);
-    EXPECT_EQ(window->lblSpeed->text(), "18ms");
+    EXPECT_EQ(TrackBar->value(), 18);
+    EXPECT_EQ(lblSpeed->text(), "18ms");
     EXPECT_EQ(window->LastNumber, "");
     EXPECT_EQ(window->windowTitle(), "Kalvoro");
     EXPECT_FALSE(window->windowIcon().isNull());
-    EXPECT_TRUE(window->BalloonHint1->isActive());
-    EXPECT_EQ(window->BalloonHint1->shape(), BalloonHint::bsRoundRect);
-    EXPECT_EQ(window->BalloonHint1->position(), BalloonHint::bpBelowRight);
-    EXPECT_EQ(window->BalloonHint1->shadowDepth(), 8);
-    EXPECT_EQ(window->BalloonHint1->borderColor(), QColor(Qt::black));
-    EXPECT_EQ(window->BalloonHint1->font().family(), "MS Sans Serif");
-    EXPECT_EQ(window->BalloonHint1->font().pointSize(), 8);
+    EXPECT_TRUE(BalloonHint1->isActive());
+    EXPECT_EQ(BalloonHint1->shape(), BalloonHint::bsRoundRect);
+    EXPECT_EQ(BalloonHint1->position(), BalloonHint::bpBelowRight);
+    EXPECT_EQ(BalloonHint1->shadowDepth(), 8);
+    EXPECT_EQ(BalloonHint1->borderColor(), QColor(Qt::black));
+    EXPECT_EQ(BalloonHint1->font().family(), "MS Sans Serif");
+    EXPECT_EQ(BalloonHint1->font().pointSize(), 8);
 
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    EXPECT_EQ(QApplication::focusWidget(), window->TrackBar);
+    EXPECT_EQ(QApplication::focusWidget(), TrackBar);
     act("[5][RE/DIAL][DIRECT][MEMORY]");
-    EXPECT_EQ(QApplication::focusWidget(), window->TrackBar) << "a speed button took the focus";
+    EXPECT_EQ(QApplication::focusWidget(), TrackBar) << "a speed button took the focus";
 }
 
 TEST_F(MainWindowTest, FixedSizeWithMinimiseButNoMaximise)
@@ -182,48 +187,58 @@ struct EntryRow {
     const char* mark;    // lblDIR's caption afterwards
 };
 
-TEST_F(MainWindowTest, KeypadKeyboardAndCommands)
+const EntryRow kEntryRows[] = {
+    {"[5][5][0]", "550", "", "", ""},
+    {"[5][5][0][RE/DIAL]", "", "550", "550", ""},
+    {"[*][0][#][D]", "*0+D", "", "", ""},
+    {"[1][2][3][A][4][5][6][B][7][8][9][C]", "123A456B789C", "", "", ""},
+    {"b", "B", "", "", ""},
+    {"#E", "", "", "", ""},
+    {"12*+aBcd", "12*+ABCD", "", "", ""},
+    {"1m2M3", "123", "", "", ""},  // no memory dialog here: nothing to open
+    {"12.-x", "12", "", "", ""},   // "." must not count as Delete
+    {"123<Enter>", "", "123", "123", ""},
+    {"123<KeypadEnter><Enter>", "", "123123", "123", ""},
+    {"<Enter>", "", "", "", ""},
+    {"[RE/DIAL]", "", "", "", ""},
+    {"12<Delete>", "", "", "", ""},
+    {"12[CLEAR]", "", "", "", ""},
+    {"123<Enter>45<Delete>[RE/DIAL]", "", "123123", "123", ""},
+    {"123<Enter>45[CLEAR]<Enter>", "", "123123", "123", ""},
+    {"[DIRECT]12", "", "12", "2", "DIR"},
+    {"[DIRECT][1][*][#]", "", "1HK", "+", "DIR"},
+    {"12[DIRECT]3", "", "123", "123", "DIR"},
+    {"[DIRECT][DIRECT]45", "45", "", "", ""},
+};
+
+// A fresh window for every row.
+class KeypadKeyboardAndCommands : public MainWindowTest, public ::testing::WithParamInterface<EntryRow> {
+};
+
+TEST_P(KeypadKeyboardAndCommands, Row)
 {
-    const EntryRow rows[] = {
-        {"[5][5][0]", "550", "", "", ""},
-        {"[5][5][0][RE/DIAL]", "", "550", "550", ""},
-        {"[*][0][#][D]", "*0+D", "", "", ""},
-        {"[1][2][3][A][4][5][6][B][7][8][9][C]", "123A456B789C", "", "", ""},
-        {"b", "B", "", "", ""},
-        {"#E", "", "", "", ""},
-        {"12*+aBcd", "12*+ABCD", "", "", ""},
-        {"1m2M3", "123", "", "", ""},  // no memory dialog here: nothing to open
-        {"12.-x", "12", "", "", ""},   // "." must not count as Delete
-        {"123<Enter>", "", "123", "123", ""},
-        {"123<KeypadEnter><Enter>", "", "123123", "123", ""},
-        {"<Enter>", "", "", "", ""},
-        {"[RE/DIAL]", "", "", "", ""},
-        {"12<Delete>", "", "", "", ""},
-        {"12[CLEAR]", "", "", "", ""},
-        {"123<Enter>45<Delete>[RE/DIAL]", "", "123123", "123", ""},
-        {"123<Enter>45[CLEAR]<Enter>", "", "123123", "123", ""},
-        {"[DIRECT]12", "", "12", "2", "DIR"},
-        {"[DIRECT][1][*][#]", "", "1HK", "+", "DIR"},
-        {"12[DIRECT]3", "", "123", "123", "DIR"},
-        {"[DIRECT][DIRECT]45", "45", "", "", ""},
-    };
-    for (const EntryRow& row : rows) {
-        SCOPED_TRACE(row.script);
-        SetUp();  // a fresh window for every row
-        if (HasFatalFailure())
-            return;
-        act(row.script);
-        EXPECT_EQ(window->displayText(), row.display);
-        EXPECT_EQ(playedKeys(), row.played);
-        EXPECT_EQ(window->LastNumber, row.last);
-        EXPECT_EQ(window->lblDIR->text().toStdString(), row.mark);
-        EXPECT_EQ(window->dirTag(), *row.mark ? 1 : 0);
-        EXPECT_EQ(pauses, std::vector<int>(played.size(), 18)) << "one pause per tone, at the slider's position";
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
-        TearDown();
-        played.clear();
-        pauses.clear();
+    const EntryRow& row = GetParam();
+    SCOPED_TRACE(row.script);
+    act(row.script);
+    EXPECT_EQ(window->displayText(), row.display);
+    EXPECT_EQ(playedKeys(), row.played);
+    EXPECT_EQ(window->LastNumber, row.last);
+    EXPECT_EQ(lblDIR->text().toStdString(), row.mark);
+    EXPECT_EQ(window->dirTag(), *row.mark ? 1 : 0);
+    EXPECT_EQ(pauses, std::vector<int>(played.size(), 18)) << "one pause per tone, at the slider's position";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Entry, KeypadKeyboardAndCommands, ::testing::ValuesIn(kEntryRows));
+
+// The sixteen buttons carry the keypad table's captions, row by row.
+TEST_F(MainWindowTest, KeypadButtonsFollowTheKeypadTable)
+{
+    for (std::size_t i = 0; i < dialer::kKeypad.size(); ++i) {
+        const std::string name = "SpeedButton" + std::to_string(i + 1);
+        const auto* b = testsupport::Control<QAbstractButton>(window.get(), name.c_str());
+        EXPECT_EQ(b->text(), QString(QChar(dialer::kKeypad[i].caption))) << name;
     }
 }
 
@@ -235,8 +250,8 @@ TEST_F(MainWindowTest, ArrowKeysMoveTheSliderInStepsOfTwo)
     };
     for (const auto& [key, position] : steps) {
         act(key);
-        EXPECT_EQ(window->TrackBar->value(), position) << key;
-        EXPECT_EQ(window->lblSpeed->text(), QString::number(position) + "ms");
+        EXPECT_EQ(TrackBar->value(), position) << key;
+        EXPECT_EQ(lblSpeed->text(), QString::number(position) + "ms");
     }
     // The dial pass paces itself by the slider.
     act("5<Enter>");
@@ -250,13 +265,13 @@ TEST_F(MainWindowTest, EachKeyIsHandledOnceWhereverItEnters)
     QTest::keyClick(window->windowHandle(), '5');
     EXPECT_EQ(window->displayText(), "5");
     // Straight to the focused slider.
-    QTest::keyClick(window->TrackBar, '6');
+    QTest::keyClick(TrackBar, '6');
     EXPECT_EQ(window->displayText(), "56");
     // A key the slider takes still reaches the window, once.
-    QTest::keyClick(window->TrackBar, Qt::Key_Right);
-    EXPECT_EQ(window->TrackBar->value(), 20);
+    QTest::keyClick(TrackBar, Qt::Key_Right);
+    EXPECT_EQ(TrackBar->value(), 20);
     // With nothing focused the window itself gets the keys.
-    window->TrackBar->clearFocus();
+    TrackBar->clearFocus();
     QTest::keyClick(window.get(), '7');
     EXPECT_EQ(window->displayText(), "567");
     QTest::keyClick(window.get(), Qt::Key_Return);
@@ -281,7 +296,7 @@ TEST_F(MainWindowTest, ALongNumberShowsTwentyTwoCellsAndDialsInFull)
     const std::string number = "12345678901234567890123";  // 23 characters
     const auto render = [this](const std::string& text) {
         window->setDisplayText(text);
-        return window->LED->grab().toImage();
+        return LED->grab().toImage();
     };
     const QImage all = render(number);
     const QImage first22 = render(number.substr(0, 22));
@@ -301,9 +316,9 @@ TEST_F(MainWindowTest, NoControlCoversTheDisplayedNumber)
     // Every segment lit in the display on its own must show in the whole window,
     // where the delay label overlaps the display's lower edge.
     window->setDisplayText("8888888888888888888888");
-    const QImage led = window->LED->grab().toImage();
+    const QImage led = LED->grab().toImage();
     const QImage whole = window->grab().toImage();
-    const QPoint at = window->LED->mapTo(window.get(), QPoint(0, 0));
+    const QPoint at = LED->mapTo(window.get(), QPoint(0, 0));
     const QRgb lit = QColor(Qt::black).rgb();
     int litPixels = 0;
     for (int y = 0; y < led.height(); ++y)
@@ -319,7 +334,7 @@ TEST_F(MainWindowTest, NoControlCoversTheDisplayedNumber)
 TEST_F(MainWindowTest, DisplayAccessibleValueFollowsTheText)
 {
     act("[5][5][0]");
-    QAccessibleInterface* led = QAccessible::queryAccessibleInterface(window->LED);
+    QAccessibleInterface* led = QAccessible::queryAccessibleInterface(LED);
     ASSERT_NE(led, nullptr);
     EXPECT_EQ(led->text(QAccessible::Value), "550");
     EXPECT_EQ(led->text(QAccessible::Name), "Number to dial");
@@ -372,7 +387,7 @@ TEST_F(MainWindowTest, EveryControlAtItsPlaceWithItsTexts)
         auto* control = window->findChild<QWidget*>(row.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->geometry(), row.geometry);
-        EXPECT_EQ(control->parentWidget(), row.name == std::string("Panel1") ? static_cast<QWidget*>(window.get()) : window->Panel1);
+        EXPECT_EQ(control->parentWidget(), row.name == std::string("Panel1") ? static_cast<QWidget*>(window.get()) : Panel1);
         EXPECT_EQ(control->toolTip(), row.hint);
         EXPECT_EQ(control->accessibleName(), row.accessibleName);
         if (auto* b = qobject_cast<QAbstractButton*>(control)) {
@@ -383,30 +398,30 @@ TEST_F(MainWindowTest, EveryControlAtItsPlaceWithItsTexts)
         }
     }
     const QColor paleYellow(255, 255, 128);
-    EXPECT_EQ(window->lblDIR->palette().color(QPalette::Window), paleYellow);
-    EXPECT_EQ(window->lblSpeed->palette().color(QPalette::Window), paleYellow);
-    EXPECT_TRUE(window->lblDIR->autoFillBackground());
-    EXPECT_TRUE(window->lblSpeed->autoFillBackground());
-    EXPECT_TRUE(window->lblDIR->font().bold());
-    EXPECT_TRUE(window->lblSpeed->font().bold());
-    EXPECT_EQ(window->lblDIR->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_EQ(window->LED->columns(), 22);
-    EXPECT_EQ(window->LED->rows(), 1);
-    EXPECT_EQ(window->LED->backColor(), paleYellow);
-    EXPECT_EQ(window->LED->unlitColor(), paleYellow);
-    EXPECT_EQ(window->LED->litColor(), QColor(Qt::black));
-    EXPECT_TRUE(window->Label3D1->font().bold());
-    EXPECT_EQ(window->Label3D1->font().pointSize(), 14);
-    EXPECT_EQ(window->Label3D1->palette().color(QPalette::WindowText),
-              window->Label3D1->palette().color(QPalette::Dark));
-    EXPECT_EQ(window->SpeedButton17->palette().color(QPalette::ButtonText), QColor(Qt::black));
-    EXPECT_EQ(window->TrackBar->minimum(), 15);
-    EXPECT_EQ(window->TrackBar->maximum(), 25);
-    EXPECT_EQ(window->TrackBar->singleStep(), 2);
-    EXPECT_EQ(window->TrackBar->pageStep(), 2);
-    EXPECT_EQ(window->TrackBar->tickInterval(), 1);
-    EXPECT_EQ(window->TrackBar->tickPosition(), QSlider::TicksBelow);
-    EXPECT_EQ(window->TrackBar->orientation(), Qt::Horizontal);
+    EXPECT_EQ(lblDIR->palette().color(QPalette::Window), paleYellow);
+    EXPECT_EQ(lblSpeed->palette().color(QPalette::Window), paleYellow);
+    EXPECT_TRUE(lblDIR->autoFillBackground());
+    EXPECT_TRUE(lblSpeed->autoFillBackground());
+    EXPECT_TRUE(lblDIR->font().bold());
+    EXPECT_TRUE(lblSpeed->font().bold());
+    EXPECT_EQ(lblDIR->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(LED->columns(), 22);
+    EXPECT_EQ(LED->rows(), 1);
+    EXPECT_EQ(LED->backColor(), paleYellow);
+    EXPECT_EQ(LED->unlitColor(), paleYellow);
+    EXPECT_EQ(LED->litColor(), QColor(Qt::black));
+    EXPECT_TRUE(Label3D1->font().bold());
+    EXPECT_EQ(Label3D1->font().pointSize(), 14);
+    EXPECT_EQ(Label3D1->palette().color(QPalette::WindowText),
+              Label3D1->palette().color(QPalette::Dark));
+    EXPECT_EQ(SpeedButton17->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_EQ(TrackBar->minimum(), 15);
+    EXPECT_EQ(TrackBar->maximum(), 25);
+    EXPECT_EQ(TrackBar->singleStep(), 2);
+    EXPECT_EQ(TrackBar->pageStep(), 2);
+    EXPECT_EQ(TrackBar->tickInterval(), 1);
+    EXPECT_EQ(TrackBar->tickPosition(), QSlider::TicksBelow);
+    EXPECT_EQ(TrackBar->orientation(), Qt::Horizontal);
     EXPECT_EQ(window->font().family(), "MS Sans Serif");
     EXPECT_EQ(window->font().pointSize(), 8);
     EXPECT_EQ(window->font().styleHint(), QFont::SansSerif);
@@ -422,7 +437,7 @@ TEST_F(MainWindowTest, EveryCaptionFitsItsControl)
     // The widest captions the labels get: the mark, the slowest delay, the title.
     window->setDirCaption("DIR");
     window->setSpeedCaption("25ms");
-    for (QLabel* label : {window->lblDIR, window->lblSpeed, static_cast<QLabel*>(window->Label3D1)}) {
+    for (QLabel* label : {lblDIR, lblSpeed, static_cast<QLabel*>(Label3D1)}) {
         SCOPED_TRACE(label->objectName().toStdString());
         const QFontMetrics fm(label->font());
         const QRect needed = fm.boundingRect(label->text());
@@ -440,11 +455,11 @@ TEST_F(MainWindowTest, CommandHintsShowAsBalloonsAndTheKeypadHasNone)
         QApplication::sendEvent(w, &help);
         return w->mapToGlobal(local);
     };
-    hover(window->SpeedButton5);
-    EXPECT_EQ(window->BalloonHint1->balloon(), nullptr) << "the keypad has no hints";
+    hover(SpeedButton5);
+    EXPECT_EQ(BalloonHint1->balloon(), nullptr) << "the keypad has no hints";
 
-    const QPoint pointer = hover(window->SpeedButton19);
-    QWidget* balloon = window->BalloonHint1->balloon();
+    const QPoint pointer = hover(SpeedButton19);
+    QWidget* balloon = BalloonHint1->balloon();
     ASSERT_NE(balloon, nullptr);
     EXPECT_TRUE(balloon->isVisible());
     EXPECT_EQ(balloon->accessibleName(), "Clear display");
@@ -571,7 +586,7 @@ TEST_F(MainWindowTest, DoubleClickOnTheTitleShowsTheAboutBox)
             modal->close();
         }
     });
-    QTest::mouseDClick(window->Label3D1, Qt::LeftButton);
+    QTest::mouseDClick(Label3D1, Qt::LeftButton);
     EXPECT_TRUE(answerer.answered);
     EXPECT_EQ(title, "Kalvoro");
     EXPECT_TRUE(text.startsWith("Kalvoro")) << text.toStdString();
@@ -606,11 +621,11 @@ TEST_F(MainWindowTest, EscapeDuringAPassEndsTheProgramAfterThePass)
     onPause = [&] {
         visibleAtTone.push_back(window->isVisible());
         if (pauses.size() == 1)
-            QCoreApplication::postEvent(window->TrackBar, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+            QCoreApplication::postEvent(TrackBar, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
                                                                         Qt::NoModifier, QStringLiteral("\x1b")));
     };
     window->setDisplayText("1234");
-    QTimer::singleShot(0, [this] { QTest::mouseClick(window->SpeedButton17, Qt::LeftButton); });
+    QTimer::singleShot(0, [this] { QTest::mouseClick(SpeedButton17, Qt::LeftButton); });
     ASSERT_TRUE(runUntilTheLoopEnds());
     EXPECT_EQ(playedKeys(), "1234") << "the pass runs to its end";
     EXPECT_EQ(visibleAtTone, (std::vector<bool>{true, false, false, false}));

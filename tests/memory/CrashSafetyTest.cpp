@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
-#include "forms/MemoryFile.h"
+#include "tests/support/TempDir.h"
+#include "phonebook/MemoryFile.h"
+
+using phonebook::ListNames;
+using phonebook::LookUpNumber;
+using phonebook::StoreEntry;
 
 namespace {
 

@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
-#include "forms/MemoryFile.h"
+#include "tests/support/TempDir.h"
+#include "phonebook/MemoryFile.h"
+
+using phonebook::ListNames;
+using phonebook::LookUpNumber;
+using phonebook::StoreEntry;
 
 namespace {
 
@@ -65,6 +69,7 @@ const Case kCases[] = {
      "Petr|Anna|Karel", {}},
     {"lookup ignores ASCII case", "[Memory]\r\nPetr=123\r\n", Op::LookUp, "pETR", "", "123", {}},
     {"lookup needs the exact length", "[Memory]\r\nPetr=123\r\n", Op::LookUp, "Pet", "", "", {}},
+    {"lookup trims the name it is given", "[Memory]\r\nPetr=123\r\n", Op::LookUp, " \tPetr\t ", "", "123", {}},
     {"section matched without case and inner blanks", "[ mEmOrY\t]\r\nA=1\r\n", Op::List, "", "", "A", {}},
     {"lines before the first section are ignored", "A=0\r\n[Memory]\r\nB=1\r\n", Op::LookUp, "A", "", "", {}},
     {"a second Memory section is ignored", "[Memory]\nA=1\n[Other]\nB=2\n[Memory]\nC=3\n", Op::List, "", "",

@@ -9,8 +9,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "TempDir.h"
-#include "forms/MemoryFile.h"
+#include "tests/support/TempDir.h"
+#include "phonebook/MemoryFile.h"
+
+using phonebook::ListNames;
+using phonebook::LookUpNumber;
+using phonebook::StoreEntry;
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "dialer/Keypad.h"
+
 namespace {
 
 const QColor Back(255, 255, 128); // the dialer's pale yellow
@@ -77,6 +79,13 @@ TEST_F(LEDLabelTest, EveryGlyphLightsItsOwnCellOnlyAndAllDiffer)
     for (qsizetype i = 0; i < Glyphs.size(); ++i)
         for (qsizetype j = i + 1; j < Glyphs.size(); ++j)
             EXPECT_NE(cells[size_t(i)], cells[size_t(j)]) << Glyphs[i].toLatin1() << " looks like " << Glyphs[j].toLatin1();
+}
+
+// Whatever a key puts in the display is drawn, not left as an empty cell.
+TEST(LEDGlyphs, EveryKeypadCharacterHasAGlyph)
+{
+    for (const dialer::Key& key : dialer::kKeypad)
+        EXPECT_TRUE(Glyphs.contains(QChar(key.display))) << key.display;
 }
 
 TEST_F(LEDLabelTest, LettersIgnoreCase)

@@ -1,15 +1,16 @@
-// Runs the main-window suites inside one application object, titled as the
+// One application object for a whole suite of window tests, titled as the
 // program is, on the offscreen platform unless another one is asked for.
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-int main(int argc, char* argv[])
+int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as the build does to register them) needs no window system.
+    if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvoro"));

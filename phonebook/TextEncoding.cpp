@@ -1,0 +1,108 @@
+#include "phonebook/TextEncoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <optional>
+#include <stdexcept>
+
+namespace phonebook {
+
+namespace {
+
+// Converts all of `in`; nullopt when a character has no place in the target.
+// With `replace`, such a byte becomes U+FFFD instead (only for decoding).
+std::optional<std::string> Convert(const char* to, const char* from, std::string_view in, bool replace)
+{
+    iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string out;
+    char buffer[256];
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    bool ok = true;
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t r = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, sizeof buffer - outLeft);
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            if (!replace) {
+                ok = false;
+                break;
+            }
+            out.append("\xEF\xBF\xBD");
+            ++inPtr;
+            --inLeft;
+        }
+    }
+    ::iconv_close(cd);
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t extra = 0;
+        unsigned min = 0;
+        unsigned code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, min = 0x80, code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, min = 0x800, code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, min = 0x10000, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= s.size())
+            return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, UTF-16 surrogates and code points past Unicode are not UTF-8.
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+Encoding DetectEncoding(std::string_view fileBytes)
+{
+    return IsValidUtf8(fileBytes) ? Encoding::Utf8 : Encoding::Windows1250;
+}
+
+std::string ShownText(std::string_view bytes)
+{
+    if (IsValidUtf8(bytes))
+        return std::string(bytes);
+    if (auto text = Convert("UTF-8", "WINDOWS-1250", bytes, true))
+        return *text;
+    // Without the converter every byte is at least shown as something.
+    return std::string(bytes.size(), '?');
+}
+
+std::string StoredBytes(std::string_view shown, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+        return std::string(shown);
+    if (auto bytes = Convert("WINDOWS-1250", "UTF-8", shown, false))
+        return *bytes;
+    throw std::runtime_error("The name cannot be written in this file's Windows-1250 encoding");
+}
+
+}  // namespace phonebook
