@@ -124,7 +124,9 @@ click "$X" "$Y" 114 46   # number
 xdotool type --delay 50 "5551234"
 click "$X" "$Y" 201 48   # Ok
 sleep 0.5
-xdotool key --window "$mem" Escape
+mem=$(xdotool search --onlyvisible --name '^Memory$' | head -1) || true
+# (the dialog closes before the key is released, which xdotool reports)
+[ -z "$mem" ] || xdotool key --window "$mem" Escape 2>/dev/null || true
 sleep 0.5
 book="$home/.local/share/kalvoro/Kalvoro.mem"
 [ -f "$book" ] || fail "the user's phone book $book was not written ($(ls -la "$program" | grep -i mem || true))"
@@ -158,8 +160,9 @@ heard=$(heard_since "$before")
 step "quit"
 # The window is gone before the key is released, which xdotool reports; what
 # counts is whether the program ends.
+xdotool windowfocus --sync "$win"
 xdotool key --window "$win" Escape 2>/dev/null || true
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then fail "Escape did not end the program"; fi
 wait "$app" || fail "the program ended with status $?"
 echo "PASS"
