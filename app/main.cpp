@@ -1,16 +1,27 @@
-// The program's entry: the application object and its title, the one sound
-// service, the three windows, and the message loop until the dialer closes.
+// The program's entry: the command line, the hand-over to a copy already
+// running, the application object and its title, the one sound service, the
+// three windows, and the message loop until the dialer closes.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
+#include "app/CommandLine.h"
 #include "app/ExitAfterFirstPaint.h"
+#include "app/InstanceClient.h"
+#include "app/InstanceServer.h"
+#include "app/InstanceSocketPath.h"
+#include "app/RequestReceiver.h"
+#include "forms/ErrorBox.h"
 #include "forms/Forms.h"
 #include "forms/UfrmEdit.h"
 #include "forms/UfrmMain.h"
@@ -28,12 +39,46 @@ void placeMainWindow(QWidget& window)
         window.move(wanted.topLeft());
 }
 
+void nameTheApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kalvoro"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KALVORO_VERSION));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // Read the command line and try the running copy before any window system
+    // is needed: --help, --version and a hand-over work without a display.
+    CommandLine commandLine;
+    QString socketPath;
+    bool handedOver = false;
+    {
+        QCoreApplication core(argc, argv);
+        nameTheApplication();
+        commandLine = ParseCommandLine(QCoreApplication::arguments());
+        if (commandLine.exitNow) {
+            std::fputs(qPrintable(commandLine.output), commandLine.exitCode == 0 ? stdout : stderr);
+            return commandLine.exitCode;
+        }
+        socketPath = QString::fromStdString(
+            instance::InstanceSocketPath(std::getenv("XDG_RUNTIME_DIR"), QDir::tempPath().toStdString()));
+        instance::Request request;
+        if (commandLine.number)
+            request = {instance::Request::Kind::Dial, *commandLine.number};
+        handedOver = !socketPath.isEmpty() && instance::HandToRunningCopy(socketPath, request);
+        if (handedOver && commandLine.numberError.isEmpty())
+            return 0;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kalvoro"));
+    nameTheApplication();
+    if (handedOver) {
+        // The running window was raised; the reason it got no number is told here.
+        ShowErrorBox(commandLine.numberError);
+        return 0;
+    }
     // The windows ask for "MS Sans Serif"; where it is missing, name the system's
     // sans font as its stand-in, which spares a fallback search for every control.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
@@ -62,8 +107,18 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsSet("KALVORO_EXIT_AFTER_PAINT"))
         frmMain->installEventFilter(&exitAfterPaint);
 
+    // From now on a second start hands its number to this window.
+    instance::RequestReceiver receiver(*frmMain);
+    instance::InstanceServer server([&receiver](const instance::Request& r) { receiver.receive(r); });
+    if (!socketPath.isEmpty())
+        server.listen(socketPath);
+
+    if (commandLine.number)
+        frmMain->setDisplayText(*commandLine.number);
     placeMainWindow(*frmMain);
     frmMain->show();
+    if (!commandLine.numberError.isEmpty())
+        QTimer::singleShot(0, &app, [&commandLine] { ShowErrorBox(commandLine.numberError); });
     QTimer::singleShot(50, &app, [&openSound] { openSound(); });
     const int code = app.exec();
 

@@ -29,7 +29,9 @@ public:
     // the running one has ended, so every key sounds once, in the order typed.
     void DialDirectKey(char displayChar);
 
-    // True while a pass runs (also while its message handling runs a handler).
+    // How many passes are under way: more than one when a pass was started
+    // from inside another. A number handed in from outside waits while this is not 0.
+    int passesRunning() const { return depth_; }
     bool running() const { return depth_ > 0; }
 
     // The redial buffer: empty at start, overwritten at the end of every pass.

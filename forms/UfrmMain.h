@@ -28,6 +28,9 @@ public:
 
     // The dial sequence.
     void DialNumber();
+    // Dial passes under way (nested ones counted); a number handed in from
+    // another start of the program waits until this is 0.
+    int dialPassesRunning() const { return dial_.passesRunning(); }
 
     // The handlers, each entered through the error box's guard.
     void SpeedButton1Click(QAbstractButton* button);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 # Usage: install-deps.sh [--test] [--tools]
 #   (none)   what building and running the program needs
-#   --test   also the test suites' libraries
+#   --test   also the test suites' libraries and the package test's tools
 #   --tools  also the fuzzer's compiler and the screenshot tools
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -14,7 +14,8 @@ packages=(
 )
 for option in "$@"; do
   case "$option" in
-    --test) packages+=(libgtest-dev libspandsp-dev e2fsprogs clang-format) ;;
+    --test) packages+=(libgtest-dev libspandsp-dev e2fsprogs clang-format
+                       dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool x11-utils) ;;
     --tools) packages+=(clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac

@@ -142,6 +142,30 @@ TEST(DialSequenceSounds, UsersOwnToneFileComesFirst)
     std::filesystem::remove_all(own);
 }
 
+TEST_F(DialNumberTest, PassesRunningCountsNestedPassesAndFallsBackToZero)
+{
+    win.display = "12";
+    std::vector<int> seen;
+    EXPECT_EQ(rig.dial.passesRunning(), 0);
+    // Round 1 is the outer pass's; RE/DIAL there starts an inner pass, whose
+    // own rounds see two passes; the outer's last round sees one again.
+    win.atRound(1, [&] {
+        seen.push_back(rig.dial.passesRunning());
+        rig.entry.SpeedButton17Click();
+    });
+    for (int round = 2; round <= 4; ++round)
+        win.atRound(round, [&] { seen.push_back(rig.dial.passesRunning()); });
+    rig.dial.DialNumber();
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 2, 2}));
+    EXPECT_EQ(rig.dial.passesRunning(), 0);
+
+    // A failure inside a step does not leave the count raised.
+    win.display = "3";
+    win.atRound(win.messageRounds + 1, [] { throw std::runtime_error("handler failed"); });
+    rig.dial.DialNumber();
+    EXPECT_EQ(rig.dial.passesRunning(), 0);
+}
+
 TEST_F(DialNumberTest, RedialDuringAPassDialsTheDisplayAsItStands)
 {
     win.display = "45";

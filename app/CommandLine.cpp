@@ -1,0 +1,59 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include "dialer/TelNumber.h"
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A touch-tone (DTMF) dialer. Starts with NUMBER in its display, ready to dial "
+                       "with RE/DIAL or Enter. When Kalvoro is already running, the number goes to "
+                       "its window instead."));
+    // Our own help option: the standard one also offers Qt's options, which this
+    // command line does not take (it is read before the window system starts).
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("NUMBER"),
+                                 QStringLiteral("A telephone number or a tel: link, such as tel:555-0123."),
+                                 QStringLiteral("[NUMBER]"));
+
+    CommandLine result;
+    if (!parser.parse(arguments)) {
+        result.exitNow = true;
+        result.exitCode = 1;
+        result.output = parser.errorText() + QStringLiteral("\n");
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.exitNow = true;
+        result.output = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.exitNow = true;
+        result.output = QCoreApplication::applicationName() + QLatin1Char(' ') +
+                        QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        return result;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        result.exitNow = true;
+        result.exitCode = 1;
+        result.output = QStringLiteral("Give one number at most.\n");
+        return result;
+    }
+    if (positional.size() == 1) {
+        const QByteArray text = positional.front().toUtf8();
+        const std::string_view view(text.constData(), size_t(text.size()));
+        result.number = dialer::TelNumber(view);
+        if (!result.number)
+            result.numberError =
+                QStringLiteral("Not a number to dial: ") + QString::fromStdString(dialer::PrintableExcerpt(view));
+    }
+    return result;
+}

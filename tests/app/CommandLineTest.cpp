@@ -1,0 +1,60 @@
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+struct CommandLineRow {
+    QStringList arguments;  // after the program's name
+    bool exitNow;
+    int exitCode;
+    QString outputHas;  // part of what is printed, when the program ends at once
+    std::optional<std::string> number;
+    QString numberError;
+};
+
+TEST(CommandLine, HelpVersionAndOneNumber)
+{
+    const QString bad = QStringLiteral("Not a number to dial: ");
+    const CommandLineRow rows[] = {
+        {{}, false, 0, {}, std::nullopt, {}},
+        {{"--help"}, true, 0, "[NUMBER]", std::nullopt, {}},
+        {{"-h"}, true, 0, "tel:555-0123", std::nullopt, {}},
+        {{"--version"}, true, 0, "Kalvoro 9.8\n", std::nullopt, {}},
+        {{"-v"}, true, 0, "Kalvoro 9.8\n", std::nullopt, {}},
+        // Help wins over a number given with it.
+        {{"5550123", "--help"}, true, 0, "Usage:", std::nullopt, {}},
+        {{"--no-such-option"}, true, 1, "no-such-option", std::nullopt, {}},
+        {{"--help-all"}, true, 1, "help-all", std::nullopt, {}},
+        {{"123", "456"}, true, 1, "one number", std::nullopt, {}},
+        {{"tel:555-0123"}, false, 0, {}, "5550123", {}},
+        {{"TEL:+1-555-0123;phone-context=x"}, false, 0, {}, "15550123", {}},
+        {{"(555) 01-23"}, false, 0, {}, "5550123", {}},
+        {{"*31#abcd"}, false, 0, {}, "*31+ABCD", {}},
+        {{"--", "*31#"}, false, 0, {}, "*31+", {}},
+        {{"tel:1-800-FLOWERS"}, false, 0, {}, std::nullopt, bad + "tel:1-800-FLOWERS"},
+        {{""}, false, 0, {}, std::nullopt, bad},
+        // Echoed printable and short.
+        {{QStringLiteral("tel:12\n\u00e9")}, false, 0, {}, std::nullopt, bad + "tel:12\\x0A\\xC3\\xA9"},
+        {{QString(3000, QLatin1Char('x'))}, false, 0, {}, std::nullopt, bad + QString(48, QLatin1Char('x')) + "..."},
+    };
+    for (const CommandLineRow& row : rows) {
+        SCOPED_TRACE(("arguments: " + row.arguments.join(QLatin1Char(' ')).left(60)).toStdString());
+        const CommandLine result = ParseCommandLine(QStringList{QStringLiteral("kalvoro")} + row.arguments);
+        EXPECT_EQ(result.exitNow, row.exitNow);
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        if (row.exitNow)
+            EXPECT_TRUE(result.output.contains(row.outputHas, Qt::CaseInsensitive)) << result.output.toStdString();
+        else
+            EXPECT_TRUE(result.output.isEmpty());
+        EXPECT_EQ(result.number, row.number);
+        EXPECT_EQ(result.numberError, row.numberError);
+    }
+}
+
+}  // namespace
