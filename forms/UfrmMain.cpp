@@ -147,7 +147,11 @@ void TfrmMain::SpeedButton18Click()
         if (frmMem == nullptr)
             return;
         frmMem->setMainWindow(this);
-        if (frmMem->exec() == mrOk && !displayText().empty())
+        const int result = frmMem->exec();
+        // Keys go to the dialer again at once, also where no window manager
+        // hands the focus back when the dialog closes.
+        activateWindow();
+        if (result == mrOk && !displayText().empty())
             dial_.DialNumber();
     });
 }
