@@ -14,8 +14,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                        "its window instead."));
     // Our own help option: the standard one also offers Qt's options, which this
     // command line does not take (it is read before the window system starts).
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays this help."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("NUMBER"),

@@ -32,8 +32,7 @@ bool InstanceServer::listen(const QString& path)
     QLocalServer::removeServer(path);
     if (server_->listen(path))
         return true;
-    std::fprintf(stderr, "kalvoro: cannot listen at %s: %s\n", qPrintable(path),
-                 qPrintable(server_->errorString()));
+    std::fprintf(stderr, "kalvoro: cannot listen at %s: %s\n", qPrintable(path), qPrintable(server_->errorString()));
     return false;
 }
 
@@ -68,8 +67,7 @@ void InstanceServer::readFrom(QLocalSocket* socket)
         return;
     }
     // One line per connection: whatever follows it is ignored.
-    const std::optional<Request> request =
-        ParseRequest(std::string_view(line.constData(), size_t(end)));
+    const std::optional<Request> request = ParseRequest(std::string_view(line.constData(), size_t(end)));
     socket->disconnectFromServer();
     if (request && handler_)
         handler_(*request);

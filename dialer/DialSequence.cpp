@@ -10,15 +10,11 @@
 
 namespace dialer {
 
-DialSequence::DialSequence(MainWindowPort& window, PlaySoundFn play, std::string programDir,
-                           PauseFn pause, std::string userSoundDir)
-    : window_(window),
-      play_(std::move(play)),
-      programDir_(std::move(programDir)),
-      userSoundDir_(std::move(userSoundDir)),
-      pause_(pause ? std::move(pause) : PauseFn(&Pause))
-{
-}
+DialSequence::DialSequence(MainWindowPort& window, PlaySoundFn play, std::string programDir, PauseFn pause,
+                           std::string userSoundDir)
+    : window_(window), play_(std::move(play)), programDir_(std::move(programDir)),
+      userSoundDir_(std::move(userSoundDir)), pause_(pause ? std::move(pause) : PauseFn(&Pause))
+{}
 
 std::string DialSequence::soundPath(char displayChar) const
 {

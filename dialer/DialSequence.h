@@ -19,8 +19,8 @@ public:
     // pause defaults to the real Pause; tests pass a recorder. A sound file in
     // userSoundDir (with its separator; empty for none) is played in place of
     // the program's own.
-    DialSequence(MainWindowPort& window, PlaySoundFn play, std::string programDir,
-                 PauseFn pause = {}, std::string userSoundDir = {});
+    DialSequence(MainWindowPort& window, PlaySoundFn play, std::string programDir, PauseFn pause = {},
+                 std::string userSoundDir = {});
 
     void DialNumber();
 

@@ -6,8 +6,7 @@
 namespace dialer {
 
 NumberEntry::NumberEntry(MainWindowPort& window, DialSequence& dial) : window_(window), dial_(dial)
-{
-}
+{}
 
 void NumberEntry::SpeedButton1Click(const std::string& caption)
 {

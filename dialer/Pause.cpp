@@ -31,8 +31,7 @@ void Pause(int steps)
         std::this_thread::sleep_until(deadline - kSpinMargin);
     // A plain spin rather than yield(): on a busy machine a yield can hand the
     // processor away for a whole time slice.
-    while (Clock::now() < deadline) {
-    }
+    while (Clock::now() < deadline) {}
 }
 
 }  // namespace dialer

@@ -4,19 +4,23 @@
 #include <QMessageBox>
 
 namespace {
-std::function<void(const QString&)>& handler() {
+std::function<void(const QString&)>& handler()
+{
     static std::function<void(const QString&)> h;
     return h;
 }
 }  // namespace
 
-void SetErrorBoxHandler(std::function<void(const QString& message)> h) {
+void SetErrorBoxHandler(std::function<void(const QString& message)> h)
+{
     handler() = std::move(h);
 }
 
-void ShowErrorBox(const QString& message) {
+void ShowErrorBox(const QString& message)
+{
     QString text = message;
-    if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
     if (handler()) {
         handler()(text);
         return;

@@ -15,7 +15,8 @@ void SetErrorBoxHandler(std::function<void(const QString& message)> handler);
 
 // Runs f; a failure it throws is shown in the error box and the program goes on.
 template <class F>
-void Guarded(F&& f) {
+void Guarded(F&& f)
+{
     try {
         f();
     } catch (const std::exception& e) {

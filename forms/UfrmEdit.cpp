@@ -26,10 +26,13 @@ constexpr int kNumberTypingLimit = 8;
 // The character a key press types, as the old character message carried it:
 // none for keys that type nothing (arrows, Delete) and for Escape, which the
 // dialog handles before any character is typed.
-bool TypedCharacter(const QKeyEvent* event, char& c) {
-    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Escape) return false;
+bool TypedCharacter(const QKeyEvent* event, char& c)
+{
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Escape)
+        return false;
     const QString text = event->text();
-    if (text.size() != 1) return false;
+    if (text.size() != 1)
+        return false;
     const char16_t u = text.at(0).unicode();
     c = u <= 0x7F ? static_cast<char>(u) : '\x7F';  // beyond ASCII: never in the number's set
     return true;
@@ -37,7 +40,8 @@ bool TypedCharacter(const QKeyEvent* event, char& c) {
 
 }  // namespace
 
-TfrmEdit::TfrmEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmEdit>()) {
+TfrmEdit::TfrmEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmEdit>())
+{
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     MakeFixedDialog(*this, QPoint(220, 127));
@@ -66,42 +70,64 @@ TfrmEdit::TfrmEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
 
 TfrmEdit::~TfrmEdit() = default;
 
-void TfrmEdit::fill(const QString& name, const QString& number) {
+void TfrmEdit::fill(const QString& name, const QString& number)
+{
     ui->edtQRA->setText(name);
     ui->edtNumber->setMaxLength(std::max<int>(kNumberTypingLimit, int(number.size())));
     ui->edtNumber->setText(number);
 }
 
-QString TfrmEdit::name() const { return ui->edtQRA->text(); }
+QString TfrmEdit::name() const
+{
+    return ui->edtQRA->text();
+}
 
-QString TfrmEdit::number() const { return ui->edtNumber->text(); }
+QString TfrmEdit::number() const
+{
+    return ui->edtNumber->text();
+}
 
-void TfrmEdit::fitNumberLimit() {
+void TfrmEdit::fitNumberLimit()
+{
     ui->edtNumber->setMaxLength(std::max<int>(kNumberTypingLimit, int(ui->edtNumber->text().size())));
 }
 
-void TfrmEdit::FormShow() { ui->edtQRA->setFocus(Qt::OtherFocusReason); }
-
-void TfrmEdit::edtQRAKeyDown(int key) {
-    if (key == dialer::VK_RETURN || key == dialer::VK_DOWN) postFocusMove(true);
-    if (key == dialer::VK_UP) postFocusMove(false);
+void TfrmEdit::FormShow()
+{
+    ui->edtQRA->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmEdit::edtNumberKeyPress(char& key) {
+void TfrmEdit::edtQRAKeyDown(int key)
+{
+    if (key == dialer::VK_RETURN || key == dialer::VK_DOWN)
+        postFocusMove(true);
+    if (key == dialer::VK_UP)
+        postFocusMove(false);
+}
+
+void TfrmEdit::edtNumberKeyPress(char& key)
+{
     // Tab and Enter pass for the focus moves; a key's caption is what the file keeps.
     const bool allowed = key == '\t' || key == '\r' || (key != 0 && dialer::KeyForCaption(key) != nullptr);
-    if (!allowed) key = 0;
+    if (!allowed)
+        key = 0;
 }
 
-void TfrmEdit::reject() { done(mrCancel); }
+void TfrmEdit::reject()
+{
+    done(mrCancel);
+}
 
-void TfrmEdit::showEvent(QShowEvent* event) {
+void TfrmEdit::showEvent(QShowEvent* event)
+{
     QDialog::showEvent(event);
     Guarded([this] { FormShow(); });
 }
 
-bool TfrmEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+bool TfrmEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
 
     if (watched == ui->btnOk || watched == ui->btnCancel) {
@@ -113,19 +139,23 @@ bool TfrmEdit::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
 
-    if (const int vk = VirtualKeyFromQt(key->key())) Guarded([this, vk] { edtQRAKeyDown(vk); });
+    if (const int vk = VirtualKeyFromQt(key->key()))
+        Guarded([this, vk] { edtQRAKeyDown(vk); });
     if (watched == ui->edtNumber) {
         char c = 0;
         if (TypedCharacter(key, c)) {
             Guarded([this, &c] { edtNumberKeyPress(c); });
-            if (c == 0) return true;
+            if (c == 0)
+                return true;
         }
     }
     return false;
 }
 
-void TfrmEdit::postFocusMove(bool next) {
+void TfrmEdit::postFocusMove(bool next)
+{
     // A move by key, as Tab is: the style then marks the focused button.
     setAttribute(Qt::WA_KeyboardFocusChange);
-    QMetaObject::invokeMethod(this, [this, next] { focusNextPrevChild(next); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, next] { focusNextPrevChild(next); }, Qt::QueuedConnection);
 }

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QSvgRenderer>
 #include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 
 #include "forms/ErrorBox.h"
 #include "forms/Forms.h"
@@ -65,8 +65,7 @@ std::string toBytes(const QString& text)
 TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* parent)
     : QWidget(parent),
       dial_(*this, std::move(play), platform::ProgramDir(), std::move(pause), platform::UserDataDir() + "/"),
-      entry_(*this, dial_),
-      ui(std::make_unique<Ui::TfrmMain>())
+      entry_(*this, dial_), ui(std::make_unique<Ui::TfrmMain>())
 {
     ui->setupUi(this);
     // Where "MS Sans Serif" is missing, the stand-in must still be a sans font.
@@ -85,9 +84,9 @@ TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* par
     dialPalette.setColor(QPalette::ButtonText, Qt::black);
     ui->SpeedButton17->setPalette(dialPalette);
 
-    QAbstractButton* keypad[] = {ui->SpeedButton1, ui->SpeedButton2,  ui->SpeedButton3,  ui->SpeedButton4,
-                                 ui->SpeedButton5, ui->SpeedButton6,  ui->SpeedButton7,  ui->SpeedButton8,
-                                 ui->SpeedButton9, ui->SpeedButton10, ui->SpeedButton11, ui->SpeedButton12,
+    QAbstractButton* keypad[] = {ui->SpeedButton1,  ui->SpeedButton2,  ui->SpeedButton3,  ui->SpeedButton4,
+                                 ui->SpeedButton5,  ui->SpeedButton6,  ui->SpeedButton7,  ui->SpeedButton8,
+                                 ui->SpeedButton9,  ui->SpeedButton10, ui->SpeedButton11, ui->SpeedButton12,
                                  ui->SpeedButton13, ui->SpeedButton14, ui->SpeedButton15, ui->SpeedButton16};
     for (QAbstractButton* button : keypad)
         connect(button, &QAbstractButton::clicked, this, [this, button] { SpeedButton1Click(button); });

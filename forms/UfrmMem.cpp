@@ -6,8 +6,8 @@
 #include <QCollator>
 #include <QKeyEvent>
 #include <QListWidgetItem>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QToolButton>
 
@@ -30,9 +30,15 @@ constexpr int kNameBytesRole = Qt::UserRole;
 // The old list box's fixed item height.
 constexpr int kItemHeight = 13;
 
-QString Shown(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+QString Shown(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
 
-std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
 
 // The Delete notice, centred on the screen rather than over the dialog.
 class CentredMessageBox : public QMessageBox {
@@ -40,7 +46,8 @@ public:
     using QMessageBox::QMessageBox;
 
 protected:
-    void showEvent(QShowEvent* event) override {
+    void showEvent(QShowEvent* event) override
+    {
         QMessageBox::showEvent(event);
         if (const QScreen* s = screen()) {
             QRect frame = frameGeometry();
@@ -52,7 +59,8 @@ protected:
 
 }  // namespace
 
-TfrmMem::TfrmMem(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmMem>()) {
+TfrmMem::TfrmMem(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmMem>())
+{
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     MakeFixedDialog(*this, QPoint(231, 108));
@@ -69,16 +77,25 @@ TfrmMem::TfrmMem(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tfr
 
 TfrmMem::~TfrmMem() = default;
 
-void TfrmMem::setMainWindow(dialer::MainWindowPort* window) { mainWindow_ = window; }
+void TfrmMem::setMainWindow(dialer::MainWindowPort* window)
+{
+    mainWindow_ = window;
+}
 
-void TfrmMem::setMemoryFile(phonebook::MemoryFileLocation location) { book_.emplace(std::move(location)); }
+void TfrmMem::setMemoryFile(phonebook::MemoryFileLocation location)
+{
+    book_.emplace(std::move(location));
+}
 
-const phonebook::PhoneBook& TfrmMem::book() {
-    if (!book_) book_.emplace(phonebook::LocateMemoryFile());
+const phonebook::PhoneBook& TfrmMem::book()
+{
+    if (!book_)
+        book_.emplace(phonebook::LocateMemoryFile());
     return *book_;
 }
 
-void TfrmMem::ReloadList() {
+void TfrmMem::ReloadList()
+{
     ui->ListBox->clear();
     std::vector<phonebook::StoredText> names = book().names();
     // Alphabetical without regard to case, in the user's language. A locale
@@ -90,7 +107,8 @@ void TfrmMem::ReloadList() {
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<std::pair<QString, std::string>> entries;
     entries.reserve(names.size());
-    for (phonebook::StoredText& name : names) entries.emplace_back(Shown(name.shown), std::move(name.bytes));
+    for (phonebook::StoredText& name : names)
+        entries.emplace_back(Shown(name.shown), std::move(name.bytes));
     std::stable_sort(entries.begin(), entries.end(),
                      [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
 
@@ -100,32 +118,43 @@ void TfrmMem::ReloadList() {
         item->setSizeHint(QSize(ui->ListBox->viewport()->width(), kItemHeight));
         ui->ListBox->addItem(item);
     }
-    if (ui->ListBox->count() > 0) ui->ListBox->setCurrentRow(0);
+    if (ui->ListBox->count() > 0)
+        ui->ListBox->setCurrentRow(0);
 }
 
-void TfrmMem::FormShow() { ReloadList(); }
+void TfrmMem::FormShow()
+{
+    ReloadList();
+}
 
-void TfrmMem::SpeedButton1Click() {
+void TfrmMem::SpeedButton1Click()
+{
     Guarded([this] {
-        if (!frmEdit) throw std::runtime_error("The item editor is missing");
+        if (!frmEdit)
+            throw std::runtime_error("The item editor is missing");
         frmEdit->fill(QString(), QString());
-        if (frmEdit->exec() != mrOk) return;
+        if (frmEdit->exec() != mrOk)
+            return;
         book().store({}, Utf8(frmEdit->name()), Utf8(frmEdit->number()));
         ReloadList();
     });
 }
 
-void TfrmMem::SpeedButton3Click() {
+void TfrmMem::SpeedButton3Click()
+{
     Guarded([this] {
-        if (!frmEdit) throw std::runtime_error("The item editor is missing");
+        if (!frmEdit)
+            throw std::runtime_error("The item editor is missing");
         const phonebook::Entry entry = book().entry(selectedName());
         frmEdit->fill(Shown(entry.name.shown), Shown(entry.number.shown));
-        if (frmEdit->exec() == mrOk) book().store(entry, Utf8(frmEdit->name()), Utf8(frmEdit->number()));
+        if (frmEdit->exec() == mrOk)
+            book().store(entry, Utf8(frmEdit->name()), Utf8(frmEdit->number()));
         ReloadList();
     });
 }
 
-void TfrmMem::SpeedButton2Click() {
+void TfrmMem::SpeedButton2Click()
+{
     Guarded([this] {
         CentredMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
                               QString::fromUtf8("Tato akce není dokončena"), QMessageBox::Ok, this);
@@ -133,7 +162,8 @@ void TfrmMem::SpeedButton2Click() {
     });
 }
 
-void TfrmMem::FormKeyDown(int& key) {
+void TfrmMem::FormKeyDown(int& key)
+{
     if (key == dialer::VK_RETURN && ui->ListBox->currentRow() >= 0) {
         key = 0;
         Guarded([this] { pickSelected(); });
@@ -145,24 +175,31 @@ void TfrmMem::FormKeyDown(int& key) {
     }
 }
 
-void TfrmMem::ListBoxDblClick() {
+void TfrmMem::ListBoxDblClick()
+{
     Guarded([this] { pickSelected(); });
 }
 
-void TfrmMem::reject() { done(mrCancel); }
+void TfrmMem::reject()
+{
+    done(mrCancel);
+}
 
-void TfrmMem::showEvent(QShowEvent* event) {
+void TfrmMem::showEvent(QShowEvent* event)
+{
     QDialog::showEvent(event);
     Guarded([this] { FormShow(); });
 }
 
-bool TfrmMem::eventFilter(QObject* watched, QEvent* event) {
+bool TfrmMem::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::KeyPress && (watched == ui->ListBox || watched == this)) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         int key = VirtualKeyFromQt(keyEvent->key());
         if (key != 0) {
             FormKeyDown(key);
-            if (key == 0) return true;
+            if (key == 0)
+                return true;
         }
     }
     // A click below the names would hide the selection that Enter, a
@@ -178,15 +215,19 @@ bool TfrmMem::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-phonebook::StoredText TfrmMem::selectedName() const {
+phonebook::StoredText TfrmMem::selectedName() const
+{
     const QListWidgetItem* item = ui->ListBox->currentRow() >= 0 ? ui->ListBox->currentItem() : nullptr;
-    if (!item) throw std::runtime_error("List index out of bounds");
+    if (!item)
+        throw std::runtime_error("List index out of bounds");
     return {item->data(kNameBytesRole).toByteArray().toStdString(), Utf8(item->text())};
 }
 
-void TfrmMem::pickSelected() {
+void TfrmMem::pickSelected()
+{
     const phonebook::StoredText name = selectedName();
-    if (!mainWindow_) throw std::runtime_error("The main window is missing");
+    if (!mainWindow_)
+        throw std::runtime_error("The main window is missing");
     mainWindow_->setDisplayText(book().entry(name).number.bytes);
     done(mrOk);
 }

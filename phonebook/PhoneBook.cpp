@@ -76,7 +76,8 @@ void CopyIntoPlace(const std::string& bytes, const std::string& to)
 
 }  // namespace
 
-PhoneBook::PhoneBook(MemoryFileLocation location) : location_(std::move(location)) {}
+PhoneBook::PhoneBook(MemoryFileLocation location) : location_(std::move(location))
+{}
 
 std::string PhoneBook::readPath() const
 {
@@ -105,8 +106,7 @@ void PhoneBook::store(const Entry& before, const std::string& name, const std::s
 {
     const Encoding encoding = DetectEncoding(platform::ProfileFile(readPath()).readText());
     const std::string nameBytes = name == before.name.shown ? before.name.bytes : StoredBytes(name, encoding);
-    const std::string numberBytes =
-        number == before.number.shown ? before.number.bytes : StoredBytes(number, encoding);
+    const std::string numberBytes = number == before.number.shown ? before.number.bytes : StoredBytes(number, encoding);
     prepareUserFile();
     StoreEntry(location_.path, nameBytes, numberBytes);
 }

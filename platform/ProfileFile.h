@@ -21,8 +21,7 @@ std::vector<std::string> sectionNames(std::string_view text, std::string_view se
 
 // The value of the first entry `name` of the first section `section`, trimmed
 // and without a matching pair of quotes; nullopt when there is none.
-std::optional<std::string> findValue(std::string_view text, std::string_view section,
-                                     std::string_view name);
+std::optional<std::string> findValue(std::string_view text, std::string_view section, std::string_view name);
 
 // A name as it is stored: blanks at its ends trimmed. Throws std::runtime_error
 // with the user-facing reason for a name the format cannot hold.
@@ -33,8 +32,8 @@ void checkStorableValue(std::string_view value);
 
 // The file's bytes after storing name=value in `section`; `text` is nullopt for
 // a missing file. `name` must already be storable. Every other byte is kept.
-std::string withValue(const std::optional<std::string>& text, std::string_view section,
-                      std::string_view name, std::string_view value);
+std::string withValue(const std::optional<std::string>& text, std::string_view section, std::string_view name,
+                      std::string_view value);
 
 }  // namespace profile
 
@@ -50,8 +49,8 @@ public:
     std::string readText() const;
     std::vector<std::string> readSectionNames(std::string_view section) const;
     // At most maxLength bytes of the value, or `fallback` when the name is missing.
-    std::string readString(std::string_view section, std::string_view name,
-                           std::string_view fallback, std::size_t maxLength) const;
+    std::string readString(std::string_view section, std::string_view name, std::string_view fallback,
+                           std::size_t maxLength) const;
 
     // Stores name=value. A refused name or value throws its reason and writes
     // nothing; any failure to write throws "Unable to write to <path>". A file

@@ -83,8 +83,7 @@ struct SoundService::Impl {
 
     static void SDLCALL callback(void* user, Uint8* stream, int len)
     {
-        static_cast<Impl*>(user)->render(reinterpret_cast<Sint16*>(stream),
-                                         static_cast<size_t>(len) / sizeof(Sint16));
+        static_cast<Impl*>(user)->render(reinterpret_cast<Sint16*>(stream), static_cast<size_t>(len) / sizeof(Sint16));
     }
 
     void retire(Sound* sound)
@@ -161,8 +160,7 @@ struct SoundService::Impl {
         SDL_AudioStream* stream =
             SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, spec.channels, spec.freq);
         if (stream != nullptr) {
-            if (SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 &&
-                SDL_AudioStreamFlush(stream) == 0) {
+            if (SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
                 const int bytes = SDL_AudioStreamAvailable(stream);
                 sound->samples.resize(static_cast<size_t>(bytes) / sizeof(float));
                 const int got = SDL_AudioStreamGet(stream, sound->samples.data(), bytes);

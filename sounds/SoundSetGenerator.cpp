@@ -38,8 +38,8 @@ std::vector<int16_t> tone(double low, double high)
         if (fromEdge < kEdgeSamples)
             gain = 0.5 * (1.0 - std::cos(std::numbers::pi * fromEdge / kEdgeSamples));
         const double t = static_cast<double>(n) / kSampleRate;
-        const double v = lowAmp * std::sin(2.0 * std::numbers::pi * low * t) +
-                         highAmp * std::sin(2.0 * std::numbers::pi * high * t);
+        const double v =
+            lowAmp * std::sin(2.0 * std::numbers::pi * low * t) + highAmp * std::sin(2.0 * std::numbers::pi * high * t);
         samples[n] = static_cast<int16_t>(std::lround(gain * v));
     }
     // Start and end on silence exactly, so nothing clicks at either end.

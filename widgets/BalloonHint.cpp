@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int TextMargin = 4;       // between the border and the text
-constexpr int PointerClearance = 20; // the balloon starts below the pointer's picture
+constexpr int TextMargin = 4;         // between the border and the text
+constexpr int PointerClearance = 20;  // the balloon starts below the pointer's picture
 constexpr int PointerOffsetX = 4;
 
 // The balloon itself: a top-level tool-tip window that paints a rounded box
@@ -24,13 +24,8 @@ class BalloonWindow : public QWidget {
 public:
     BalloonWindow(const QString& text, const QFont& font, const QColor& back, const QColor& border,
                   const QColor& textColor, int shadow, bool rounded, int maxTextWidth)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
-        , text_(text)
-        , back_(back)
-        , border_(border)
-        , textColor_(textColor)
-        , shadow_(std::max(0, shadow))
-        , rounded_(rounded)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), text_(text),
+          back_(back), border_(border), textColor_(textColor), shadow_(std::max(0, shadow)), rounded_(rounded)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -97,8 +92,8 @@ private:
         for (int y = 0; y < height(); ++y) {
             for (int x = 0; x < width(); ++x) {
                 const bool inBody = qAlpha(body.pixel(x, y)) > 0;
-                const bool inShadow = x >= shadow_ && y >= shadow_ && ((x + y) % 2 == 0)
-                    && qAlpha(body.pixel(x - shadow_, y - shadow_)) > 0;
+                const bool inShadow = x >= shadow_ && y >= shadow_ && ((x + y) % 2 == 0) &&
+                                      qAlpha(body.pixel(x - shadow_, y - shadow_)) > 0;
                 if (inBody || inShadow)
                     shape.setPixel(x, y, 1);
             }
@@ -116,10 +111,9 @@ private:
     QRect textRect_;
 };
 
-} // namespace
+}  // namespace
 
-BalloonHint::BalloonHint(QObject* parent)
-    : QObject(parent)
+BalloonHint::BalloonHint(QObject* parent) : QObject(parent)
 {
     const QPalette pal = QApplication::palette();
     color_ = pal.color(QPalette::ToolTipBase);
@@ -136,7 +130,10 @@ BalloonHint::~BalloonHint()
     hideBalloon();
 }
 
-bool BalloonHint::isActive() const { return active_; }
+bool BalloonHint::isActive() const
+{
+    return active_;
+}
 
 void BalloonHint::setActive(bool active)
 {
@@ -153,24 +150,75 @@ void BalloonHint::setActive(bool active)
     }
 }
 
-BalloonHint::Shape BalloonHint::shape() const { return shape_; }
-void BalloonHint::setShape(Shape shape) { shape_ = shape; }
-BalloonHint::Position BalloonHint::position() const { return position_; }
-void BalloonHint::setPosition(Position position) { position_ = position; }
-int BalloonHint::shadowDepth() const { return shadowDepth_; }
-void BalloonHint::setShadowDepth(int depth) { shadowDepth_ = std::max(0, depth); }
-QColor BalloonHint::borderColor() const { return borderColor_; }
-void BalloonHint::setBorderColor(const QColor& color) { borderColor_ = color; }
-QColor BalloonHint::color() const { return color_; }
-void BalloonHint::setColor(const QColor& color) { color_ = color; }
-QFont BalloonHint::font() const { return font_; }
-void BalloonHint::setFont(const QFont& font) { font_ = font; }
-QColor BalloonHint::textColor() const { return textColor_; }
-void BalloonHint::setTextColor(const QColor& color) { textColor_ = color; }
-int BalloonHint::hidePause() const { return hidePause_; }
-void BalloonHint::setHidePause(int ms) { hidePause_ = ms; }
+BalloonHint::Shape BalloonHint::shape() const
+{
+    return shape_;
+}
+void BalloonHint::setShape(Shape shape)
+{
+    shape_ = shape;
+}
+BalloonHint::Position BalloonHint::position() const
+{
+    return position_;
+}
+void BalloonHint::setPosition(Position position)
+{
+    position_ = position;
+}
+int BalloonHint::shadowDepth() const
+{
+    return shadowDepth_;
+}
+void BalloonHint::setShadowDepth(int depth)
+{
+    shadowDepth_ = std::max(0, depth);
+}
+QColor BalloonHint::borderColor() const
+{
+    return borderColor_;
+}
+void BalloonHint::setBorderColor(const QColor& color)
+{
+    borderColor_ = color;
+}
+QColor BalloonHint::color() const
+{
+    return color_;
+}
+void BalloonHint::setColor(const QColor& color)
+{
+    color_ = color;
+}
+QFont BalloonHint::font() const
+{
+    return font_;
+}
+void BalloonHint::setFont(const QFont& font)
+{
+    font_ = font;
+}
+QColor BalloonHint::textColor() const
+{
+    return textColor_;
+}
+void BalloonHint::setTextColor(const QColor& color)
+{
+    textColor_ = color;
+}
+int BalloonHint::hidePause() const
+{
+    return hidePause_;
+}
+void BalloonHint::setHidePause(int ms)
+{
+    hidePause_ = ms;
+}
 
-QWidget* BalloonHint::balloon() const { return balloon_.data(); }
+QWidget* BalloonHint::balloon() const
+{
+    return balloon_.data();
+}
 
 void BalloonHint::showBalloon(const QString& text, const QPoint& globalPos)
 {
@@ -183,8 +231,8 @@ void BalloonHint::showBalloon(const QString& text, const QPoint& globalPos)
         screen = QGuiApplication::primaryScreen();
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 
-    auto* w = new BalloonWindow(text, font_, color_, borderColor_, textColor_, shadowDepth_,
-                                shape_ == bsRoundRect, std::max(100, avail.width() / 4));
+    auto* w = new BalloonWindow(text, font_, color_, borderColor_, textColor_, shadowDepth_, shape_ == bsRoundRect,
+                                std::max(100, avail.width() / 4));
     const QSize size = w->size();
 
     const bool left = position_ == bpAboveLeft || position_ == bpBelowLeft;
@@ -255,11 +303,10 @@ bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::Leave:
     case QEvent::Hide:
-    case QEvent::ToolTipChange: // the balloon's text is stale
+    case QEvent::ToolTipChange:  // the balloon's text is stale
         if (balloon_ && watched == hintWidget_.data())
             hideBalloon();
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -101,7 +101,8 @@ std::array<QPainterPath, SegmentCount> segmentShapes(const QRectF& cell, int seg
     // sits at the top of a taller cell, as on the dialer, where the delay label
     // overlaps the display's lower edge.
     const qreal bottom = snap(std::min(cell.bottom() - marginY, top + 2 * (right - left)), dpr);
-    const qreal t = std::max(1.0 / dpr, snap(std::max(1, segmentSize) * std::min(cell.width(), cell.height()) / 8.0, dpr));
+    const qreal t =
+        std::max(1.0 / dpr, snap(std::max(1, segmentSize) * std::min(cell.width(), cell.height()) / 8.0, dpr));
     const qreal h = t / 2;
     const qreal midY = snap((top + bottom - t) / 2, dpr) + h;
     const qreal midX = snap((left + right - t) / 2, dpr) + h;
@@ -171,30 +172,27 @@ std::array<QPainterPath, SegmentCount> segmentShapes(const QRectF& cell, int seg
     const QRectF lowerRight(QPointF(rx - in, by - in), QPointF(midX + in, midY + in));
 
     std::array<QPainterPath, SegmentCount> s;
-    s[0] = horizontal(lx, rx, ty);                          // Top
-    s[1] = vertical(rx, ty, midY);                          // TopRight
-    s[2] = vertical(rx, midY, by);                          // BottomRight
-    s[3] = horizontal(lx, rx, by);                          // Bottom
-    s[4] = vertical(lx, midY, by);                          // BottomLeft
-    s[5] = vertical(lx, ty, midY);                          // TopLeft
-    s[6] = horizontal(lx, midX, midY);                      // MidLeft
-    s[7] = horizontal(midX, rx, midY);                      // MidRight
-    s[8] = diagonal(QPointF(lx, ty), upperLeft);            // DiagTopLeft
-    s[9] = vertical(midX, ty, midY);                        // VertTop
-    s[10] = diagonal(QPointF(rx, ty), upperRight);          // DiagTopRight
-    s[11] = diagonal(QPointF(lx, by), lowerLeft);           // DiagBottomLeft
-    s[12] = vertical(midX, midY, by);                       // VertBottom
-    s[13] = diagonal(QPointF(rx, by), lowerRight);          // DiagBottomRight
+    s[0] = horizontal(lx, rx, ty);                  // Top
+    s[1] = vertical(rx, ty, midY);                  // TopRight
+    s[2] = vertical(rx, midY, by);                  // BottomRight
+    s[3] = horizontal(lx, rx, by);                  // Bottom
+    s[4] = vertical(lx, midY, by);                  // BottomLeft
+    s[5] = vertical(lx, ty, midY);                  // TopLeft
+    s[6] = horizontal(lx, midX, midY);              // MidLeft
+    s[7] = horizontal(midX, rx, midY);              // MidRight
+    s[8] = diagonal(QPointF(lx, ty), upperLeft);    // DiagTopLeft
+    s[9] = vertical(midX, ty, midY);                // VertTop
+    s[10] = diagonal(QPointF(rx, ty), upperRight);  // DiagTopRight
+    s[11] = diagonal(QPointF(lx, by), lowerLeft);   // DiagBottomLeft
+    s[12] = vertical(midX, midY, by);               // VertBottom
+    s[13] = diagonal(QPointF(rx, by), lowerRight);  // DiagBottomRight
     return s;
 }
 
 // Gives the display a value that follows its caption, as a screen reader reads it.
 class LEDLabelAccessible : public QAccessibleWidget {
 public:
-    explicit LEDLabelAccessible(QWidget* w)
-        : QAccessibleWidget(w, QAccessible::StaticText)
-    {
-    }
+    explicit LEDLabelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -214,10 +212,9 @@ QAccessibleInterface* ledAccessibleFactory(const QString& className, QObject* ob
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
-LEDLabel::LEDLabel(QWidget* parent)
-    : QWidget(parent)
+LEDLabel::LEDLabel(QWidget* parent) : QWidget(parent)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(ledAccessibleFactory);
@@ -227,7 +224,10 @@ LEDLabel::LEDLabel(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QString LEDLabel::caption() const { return caption_; }
+QString LEDLabel::caption() const
+{
+    return caption_;
+}
 
 void LEDLabel::setCaption(const QString& caption)
 {
@@ -244,42 +244,60 @@ void LEDLabel::setCaption(const QString& caption)
     }
 }
 
-int LEDLabel::columns() const { return columns_; }
+int LEDLabel::columns() const
+{
+    return columns_;
+}
 void LEDLabel::setColumns(int columns)
 {
     columns_ = std::max(1, columns);
     update();
 }
 
-int LEDLabel::rows() const { return rows_; }
+int LEDLabel::rows() const
+{
+    return rows_;
+}
 void LEDLabel::setRows(int rows)
 {
     rows_ = std::max(1, rows);
     update();
 }
 
-int LEDLabel::segmentSize() const { return segmentSize_; }
+int LEDLabel::segmentSize() const
+{
+    return segmentSize_;
+}
 void LEDLabel::setSegmentSize(int size)
 {
     segmentSize_ = std::max(1, size);
     update();
 }
 
-QColor LEDLabel::backColor() const { return backColor_; }
+QColor LEDLabel::backColor() const
+{
+    return backColor_;
+}
 void LEDLabel::setBackColor(const QColor& color)
 {
     backColor_ = color;
     update();
 }
 
-QColor LEDLabel::unlitColor() const { return unlitColor_; }
+QColor LEDLabel::unlitColor() const
+{
+    return unlitColor_;
+}
 void LEDLabel::setUnlitColor(const QColor& color)
 {
     unlitColor_ = color;
     update();
 }
 
-QColor LEDLabel::litColor() const { return litColor_; }
+QColor LEDLabel::litColor() const
+{
+    return litColor_;
+}
 void LEDLabel::setLitColor(const QColor& color)
 {
     litColor_ = color;

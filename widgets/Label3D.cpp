@@ -4,8 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 
-Label3D::Label3D(QWidget* parent)
-    : QLabel(parent)
+Label3D::Label3D(QWidget* parent) : QLabel(parent)
 {
     // The engraved caption is drawn in the button-shadow colour unless told otherwise.
     QPalette p = palette();

@@ -43,8 +43,7 @@ public:
 void busyWaitPause(int steps)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(10) * steps;
-    while (Clock::now() < deadline) {
-    }
+    while (Clock::now() < deadline) {}
 }
 
 double processCpuSeconds()
@@ -109,9 +108,8 @@ void sleepOvershoot()
         lateUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - wake).count());
     }
     std::printf("Wake-up lateness of a 5 ms sleep (200 sleeps), microseconds:\n");
-    std::printf("  median %.0f   p90 %.0f   p99 %.0f   max %.0f\n\n", median(lateUs),
-                percentile(lateUs, 0.9), percentile(lateUs, 0.99),
-                *std::max_element(lateUs.begin(), lateUs.end()));
+    std::printf("  median %.0f   p90 %.0f   p99 %.0f   max %.0f\n\n", median(lateUs), percentile(lateUs, 0.9),
+                percentile(lateUs, 0.99), *std::max_element(lateUs.begin(), lateUs.end()));
 }
 
 // The other processes compete for the processor; the figures mean little
@@ -134,11 +132,10 @@ int main(int argc, char** argv)
     printLoad("before");
     sleepOvershoot();
 
-    std::printf("16-key pass \"1234567890ABCD*+\"; medians over %d runs (busy wait: %d runs)\n",
-                runs, busyRuns);
+    std::printf("16-key pass \"1234567890ABCD*+\"; medians over %d runs (busy wait: %d runs)\n", runs, busyRuns);
     std::printf("%-6s | %-28s | %-28s\n", "delay", "Pause (ours)", "busy-wait pause");
-    std::printf("%-6s | %-13s %-14s | %-13s %-14s\n", "steps", "worst err ms", "cpu/wall %",
-                "worst err ms", "cpu/wall %");
+    std::printf("%-6s | %-13s %-14s | %-13s %-14s\n", "steps", "worst err ms", "cpu/wall %", "worst err ms",
+                "cpu/wall %");
     for (int steps : {15, 18, 25}) {
         std::vector<double> err, cpu, busyErr, busyCpu;
         for (int r = 0; r < runs; ++r) {
@@ -151,8 +148,8 @@ int main(int argc, char** argv)
             busyErr.push_back(f.worstErrorMs);
             busyCpu.push_back(f.cpuRatio * 100);
         }
-        std::printf("%-6d | %-13.3f %-14.1f | %-13.3f %-14.1f\n", steps, median(err), median(cpu),
-                    median(busyErr), median(busyCpu));
+        std::printf("%-6d | %-13.3f %-14.1f | %-13.3f %-14.1f\n", steps, median(err), median(cpu), median(busyErr),
+                    median(busyCpu));
     }
     printLoad("after");
     std::printf("\nTargets: worst error <= 1 ms, cpu/wall <= 5 %% (ours).\n");

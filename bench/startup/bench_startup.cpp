@@ -4,12 +4,12 @@
 //
 //   bench_startup [runs]        (under xvfb-run -a for a real X server;
 //                                without a display the offscreen platform is used)
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +25,7 @@ extern char** environ;
 namespace {
 
 struct Sample {
-    double ms = 0;     // spawn to the "painted" line
+    double ms = 0;      // spawn to the "painted" line
     long maxRssKb = 0;  // the child's peak resident set
     bool ok = false;
 };
@@ -57,7 +57,8 @@ Sample runOnce(const char* exe)
     std::string got;
     const auto deadline = t0 + std::chrono::seconds(30);
     while (got.find("painted\n") == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         pollfd p{out[0], POLLIN, 0};
@@ -115,8 +116,8 @@ int main(int argc, char* argv[])
             std::printf("run %d: %s did not paint\n", i + 1, !k.ok ? "kalvoro" : "bare window");
             continue;
         }
-        std::printf("run %2d: kalvoro %7.1f ms %7ld KiB   bare window %7.1f ms %7ld KiB\n", i + 1, k.ms,
-                    k.maxRssKb, b.ms, b.maxRssKb);
+        std::printf("run %2d: kalvoro %7.1f ms %7ld KiB   bare window %7.1f ms %7ld KiB\n", i + 1, k.ms, k.maxRssKb,
+                    b.ms, b.maxRssKb);
         kMs.push_back(k.ms);
         bMs.push_back(b.ms);
         kRss.push_back(k.maxRssKb);
@@ -128,9 +129,9 @@ int main(int argc, char* argv[])
     }
     const double km = median(kMs), bm = median(bMs);
     const long kr = median(kRss), br = median(bRss);
-    std::printf("median time to first paint: kalvoro %.1f ms, bare window %.1f ms, ratio %.2f (target <= 1.3)\n",
-                km, bm, km / bm);
-    std::printf("median peak memory:         kalvoro %ld KiB, bare window %ld KiB, ratio %.2f (target <= 1.3)\n",
-                kr, br, double(kr) / double(br));
+    std::printf("median time to first paint: kalvoro %.1f ms, bare window %.1f ms, ratio %.2f (target <= 1.3)\n", km,
+                bm, km / bm);
+    std::printf("median peak memory:         kalvoro %ld KiB, bare window %ld KiB, ratio %.2f (target <= 1.3)\n", kr,
+                br, double(kr) / double(br));
     return 0;
 }

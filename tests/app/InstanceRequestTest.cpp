@@ -32,7 +32,10 @@ TEST(InstanceRequest, ReadsOnlyShortWellFormedLines)
         {"dial abc", std::nullopt},
         {"dial 12#", std::nullopt},
         {"dial 12\r", std::nullopt},
-        {std::string("dial 1\0" "2", 8), std::nullopt},
+        {std::string("dial 1\0"
+                     "2",
+                     8),
+         std::nullopt},
         {"dial  12", std::nullopt},
         {"DIAL 12", std::nullopt},
         {"show ", std::nullopt},
@@ -49,8 +52,7 @@ TEST(InstanceRequest, ReadsOnlyShortWellFormedLines)
 
 TEST(InstanceRequest, WhatIsSentIsReadBackAsTheSameRequest)
 {
-    const Request requests[] = {Request{}, Request{Kind::Dial, "0"},
-                                Request{Kind::Dial, std::string(1024, '+')}};
+    const Request requests[] = {Request{}, Request{Kind::Dial, "0"}, Request{Kind::Dial, std::string(1024, '+')}};
     for (const Request& request : requests) {
         const std::string line = instance::FormatRequest(request);
         ASSERT_FALSE(line.empty());

@@ -130,7 +130,9 @@ TEST_F(InstanceServerTest, AnythingButAShortWellFormedLineIsDropped)
         "DIAL 12\n",
         "exec /bin/sh\n",
         "dial 123",  // no end of line before the sender gave up
-        QByteArray("dial 1\0" "2\n", 9),
+        QByteArray("dial 1\0"
+                   "2\n",
+                   9),
         "dial " + QByteArray(1025, '1') + "\n",
         "dial " + QByteArray(5000, '1'),
         QByteArray(100000, '\n'),  // an empty first line

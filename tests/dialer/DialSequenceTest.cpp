@@ -97,7 +97,7 @@ TEST_F(DialNumberTest, DirectKeyDuringAPassWaitsAndIsDialedAloneAfterIt)
     });
     rig.dial.DialNumber();
     EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "pause:18", "play:2.wav", "msg", "pause:18",  // 12
-                            "play:3.wav", "msg", "pause:18"}));                                 // then 3
+                            "play:3.wav", "msg", "pause:18"}));                                // then 3
     EXPECT_EQ(rig.dial.LastNumber, "3");
     EXPECT_EQ(win.display, "");
     EXPECT_FALSE(rig.dial.running());
@@ -134,8 +134,8 @@ TEST(DialSequenceSounds, UsersOwnToneFileComesFirst)
     std::filesystem::create_directory(own / "H.wav");  // not a file: ignored
     dialer::testing::FakeWindow window;
     std::vector<std::string> played;
-    dialer::DialSequence dial(window, [&](const std::string& path) { played.push_back(path); }, "/prog/",
-                              [](int) {}, own.string() + "/");
+    dialer::DialSequence dial(
+        window, [&](const std::string& path) { played.push_back(path); }, "/prog/", [](int) {}, own.string() + "/");
     window.display = "5*6";
     dial.DialNumber();
     EXPECT_EQ(played, (std::vector<std::string>{own.string() + "/5.wav", "/prog/H.wav", "/prog/6.wav"}));
@@ -201,8 +201,7 @@ TEST_F(DialNumberTest, FailingPlayDropsTheRestOfThatStepOnly)
     win.display = "123";
     rig.throwOnPlay = "2.wav";
     rig.dial.DialNumber();
-    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "pause:18", "play:2.wav", "play:3.wav", "msg",
-                            "pause:18"}));
+    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "pause:18", "play:2.wav", "play:3.wav", "msg", "pause:18"}));
     EXPECT_EQ(rig.dial.LastNumber, "123");
     EXPECT_EQ(win.display, "");
 }
@@ -213,8 +212,7 @@ TEST_F(DialNumberTest, FailingMessageHandlingIsDroppedWhateverItThrows)
     win.atRound(1, [] { throw std::runtime_error("handler failed"); });
     win.atRound(2, [] { throw 42; });  // not even an exception class
     rig.dial.DialNumber();
-    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "play:2.wav", "msg", "play:3.wav", "msg",
-                            "pause:18"}));
+    EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "play:2.wav", "msg", "play:3.wav", "msg", "pause:18"}));
     EXPECT_EQ(rig.dial.LastNumber, "123");
     EXPECT_EQ(win.display, "");
 }
@@ -242,7 +240,8 @@ TEST(DialSequenceDefaults, WithoutAPauseFunctionTheRealPauseIsUsed)
     dialer::testing::FakeWindow window;
     window.trackBar = 2;
     int plays = 0;
-    dialer::DialSequence dial(window, [&](const std::string&) { ++plays; }, "/p/");
+    dialer::DialSequence dial(
+        window, [&](const std::string&) { ++plays; }, "/p/");
     window.display = "12";
     const auto start = std::chrono::steady_clock::now();
     dial.DialNumber();

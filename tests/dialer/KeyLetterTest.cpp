@@ -17,17 +17,26 @@ struct KeyLetterRow {
 TEST(KeyLetter, MapsEveryDisplayCharacterToItsSoundName)
 {
     const KeyLetterRow rows[] = {
-        {'0', '0', "0.wav"}, {'1', '1', "1.wav"}, {'5', '5', "5.wav"}, {'9', '9', "9.wav"},
-        {'A', 'A', "A.wav"}, {'B', 'B', "B.wav"}, {'C', 'C', "C.wav"}, {'D', 'D', "D.wav"},
-        {'*', 'H', "H.wav"}, {'+', 'K', "K.wav"},
+        {'0', '0', "0.wav"},
+        {'1', '1', "1.wav"},
+        {'5', '5', "5.wav"},
+        {'9', '9', "9.wav"},
+        {'A', 'A', "A.wav"},
+        {'B', 'B', "B.wav"},
+        {'C', 'C', "C.wav"},
+        {'D', 'D', "D.wav"},
+        {'*', 'H', "H.wav"},
+        {'+', 'K', "K.wav"},
         // Anything else names itself, a "#" from the phone memory included.
-        {'#', '#', "#.wav"}, {'x', 'x', "x.wav"}, {'H', 'H', "H.wav"}, {' ', ' ', " .wav"},
+        {'#', '#', "#.wav"},
+        {'x', 'x', "x.wav"},
+        {'H', 'H', "H.wav"},
+        {' ', ' ', " .wav"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string("display character '") + row.displayChar + "'");
         EXPECT_EQ(dialer::KeyLetter(row.displayChar), row.letter);
-        EXPECT_EQ(dialer::SoundFilePath("/opt/kalvoro/", row.displayChar),
-                  std::string("/opt/kalvoro/") + row.fileName);
+        EXPECT_EQ(dialer::SoundFilePath("/opt/kalvoro/", row.displayChar), std::string("/opt/kalvoro/") + row.fileName);
     }
 }
 

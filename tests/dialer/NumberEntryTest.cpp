@@ -19,37 +19,48 @@ struct Input {
     int value = 0;             // Type: the character; Down: the key code; Slide: the position
 };
 
-Input Click(std::string caption) { return {Input::Kind::Click, std::move(caption)}; }
-Input Type(char c) { return {Input::Kind::Type, {}, c}; }
-Input Down(int key) { return {Input::Kind::Down, {}, key}; }
-Input ReDial() { return {Input::Kind::ReDial}; }
-Input Clear() { return {Input::Kind::Clear}; }
-Input Direct() { return {Input::Kind::Direct}; }
-Input Slide(int position) { return {Input::Kind::Slide, {}, position}; }
+Input Click(std::string caption)
+{
+    return {Input::Kind::Click, std::move(caption)};
+}
+Input Type(char c)
+{
+    return {Input::Kind::Type, {}, c};
+}
+Input Down(int key)
+{
+    return {Input::Kind::Down, {}, key};
+}
+Input ReDial()
+{
+    return {Input::Kind::ReDial};
+}
+Input Clear()
+{
+    return {Input::Kind::Clear};
+}
+Input Direct()
+{
+    return {Input::Kind::Direct};
+}
+Input Slide(int position)
+{
+    return {Input::Kind::Slide, {}, position};
+}
 
 void apply(DialRig& rig, const Input& in)
 {
     switch (in.kind) {
-    case Input::Kind::Click:
-        rig.entry.SpeedButton1Click(in.caption);
-        break;
+    case Input::Kind::Click: rig.entry.SpeedButton1Click(in.caption); break;
     case Input::Kind::Type: {
         char key = static_cast<char>(in.value);
         rig.entry.FormKeyPress(key);
         break;
     }
-    case Input::Kind::Down:
-        rig.entry.FormKeyDown(in.value);
-        break;
-    case Input::Kind::ReDial:
-        rig.entry.SpeedButton17Click();
-        break;
-    case Input::Kind::Clear:
-        rig.entry.SpeedButton19Click();
-        break;
-    case Input::Kind::Direct:
-        rig.entry.SpeedButton20Click();
-        break;
+    case Input::Kind::Down: rig.entry.FormKeyDown(in.value); break;
+    case Input::Kind::ReDial: rig.entry.SpeedButton17Click(); break;
+    case Input::Kind::Clear: rig.entry.SpeedButton19Click(); break;
+    case Input::Kind::Direct: rig.entry.SpeedButton20Click(); break;
     case Input::Kind::Slide:
         rig.window.trackBar = in.value;
         rig.entry.TrackBarChange();
@@ -88,11 +99,8 @@ const std::vector<Row>& rows()
         {"keypad hash enters plus", {Click("#"), Click("*"), Click("D")}, {.display = "+*D"}},
         {"keypad uses first character", {Click("AB")}, {.display = "A"}},
         {"keypad empty caption adds nothing", {Click("1"), Click("")}, {.display = "1"}},
-        {"typed lower case becomes upper",
-         {Type('a'), Type('b'), Type('c'), Type('d')},
-         {.display = "ABCD"}},
-        {"typed accepted keys", {Type('7'), Type('*'), Type('+'), Type('0'), Type('C')},
-         {.display = "7*+0C"}},
+        {"typed lower case becomes upper", {Type('a'), Type('b'), Type('c'), Type('d')}, {.display = "ABCD"}},
+        {"typed accepted keys", {Type('7'), Type('*'), Type('+'), Type('0'), Type('C')}, {.display = "7*+0C"}},
         {"typed others change nothing",
          {Type('#'), Type('E'), Type('e'), Type('x'), Type(' '), Type('\r')},
          {.display = ""}},
@@ -114,9 +122,7 @@ const std::vector<Row>& rows()
          {Type('1'), Type('2'), Down(VK_RETURN), Type('4'), Clear(), ReDial()},
          {.lastNumber = "12", .played = "1212"}},
         {"delete clears", {Type('1'), Type('2'), Down(VK_DELETE)}, {}},
-        {"escape closes whatever the display",
-         {Type('1'), Type('2'), Down(VK_ESCAPE)},
-         {.display = "12", .closed = 1}},
+        {"escape closes whatever the display", {Type('1'), Type('2'), Down(VK_ESCAPE)}, {.display = "12", .closed = 1}},
         {"other key codes do nothing", {Type('1'), Down(38), Down(40), Down(0)}, {.display = "1"}},
         {"direct dials each key",
          {Direct(), Type('1'), Type('2')},
@@ -128,9 +134,7 @@ const std::vector<Row>& rows()
          {Type('1'), Type('2'), Direct(), Type('3')},
          {.lastNumber = "123", .played = "123", .dirCaption = "DIR", .dirTag = 1}},
         {"direct twice is off again", {Direct(), Direct(), Type('5')}, {.display = "5"}},
-        {"direct m does not dial",
-         {Direct(), Type('m')},
-         {.dirCaption = "DIR", .dirTag = 1, .memory = 1}},
+        {"direct m does not dial", {Direct(), Type('m')}, {.dirCaption = "DIR", .dirTag = 1, .memory = 1}},
         {"slider label", {Slide(23)}, {.speed = "23ms"}},
         {"slider ends", {Slide(25), Slide(15)}, {.speed = "15ms"}},
     };
@@ -188,8 +192,7 @@ TEST(NumberEntry, RedialShowsTheNumberBeforeThePassButEnterDoesNot)
     DialRig rig;
     rig.dial.LastNumber = "7";
     rig.entry.SpeedButton17Click();
-    EXPECT_EQ(rig.window.log,
-              (std::vector<std::string>{"redraw", "msg", "play:7.wav", "msg", "pause:18"}));
+    EXPECT_EQ(rig.window.log, (std::vector<std::string>{"redraw", "msg", "play:7.wav", "msg", "pause:18"}));
 
     DialRig enter;
     enter.dial.LastNumber = "7";

@@ -59,7 +59,10 @@ TEST(TelNumber, TurnsOutsideTextIntoWhatTheKeypadCouldType)
         {"mailto:123", std::nullopt},
         {"tel:12%C3%A93", std::nullopt},
         {"12\xC3\xA9", std::nullopt},
-        {std::string("12\0" "3", 4), std::nullopt},
+        {std::string("12\0"
+                     "3",
+                     4),
+         std::nullopt},
         // Longer than the display: kept whole. Beyond the cap: refused unread.
         {"tel:" + longDigits, longDigits},
         {std::string(1024, '1'), std::string(1024, '1')},

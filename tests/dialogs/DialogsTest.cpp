@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -57,26 +57,31 @@ using phonebook::StoreEntry;
 using testsupport::CloseLeftovers;
 using testsupport::RunScript;
 
-QStringList Items(const QListWidget* list) {
+QStringList Items(const QListWidget* list)
+{
     QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
     return items;
 }
 
-void SelectName(QListWidget* list, const QString& name) {
+void SelectName(QListWidget* list, const QString& name)
+{
     const auto found = list->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     list->setCurrentItem(found.front());
 }
 
-bool Chattr(const std::string& flag, const std::string& path) {
+bool Chattr(const std::string& flag, const std::string& path)
+{
     const std::string cmd = "chattr " + flag + " '" + path + "' >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
 class Dialogs : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         testsupport::StartTest();
         path = dir.file("Kalvoro.mem");
         edit = std::make_unique<TfrmEdit>();
@@ -102,14 +107,16 @@ protected:
         watchdog.start(10000);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         SetErrorBoxHandler({});
         frmMem = nullptr;
         frmEdit = nullptr;
     }
 
     // Types text into an edit as keys, replacing what it held.
-    static void Retype(QLineEdit* edit, const QString& text) {
+    static void Retype(QLineEdit* edit, const QString& text)
+    {
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
@@ -135,7 +142,8 @@ protected:
     QPushButton* btnCancel = nullptr;
 };
 
-TEST_F(Dialogs, WindowsAreBuiltAsDefined) {
+TEST_F(Dialogs, WindowsAreBuiltAsDefined)
+{
     EXPECT_EQ(mem->windowTitle(), "Memory");
     EXPECT_EQ(mem->size(), QSize(209, 294));
     EXPECT_EQ(mem->minimumSize(), mem->maximumSize());
@@ -185,7 +193,8 @@ TEST_F(Dialogs, WindowsAreBuiltAsDefined) {
     EXPECT_EQ(btnOk->nextInFocusChain(), btnCancel);
 }
 
-TEST_F(Dialogs, ListSortedWithFirstSelected) {
+TEST_F(Dialogs, ListSortedWithFirstSelected)
+{
     StoreEntry(path, "Petr", "1");
     StoreEntry(path, "Anna", "2");
     StoreEntry(path, "Karel", "3");
@@ -204,10 +213,14 @@ TEST_F(Dialogs, ListSortedWithFirstSelected) {
 }
 
 // Under the C locale marked letters still stand beside their base letters.
-TEST_F(Dialogs, ListSortedNeutrallyWhenTheLocaleNamesNoLanguage) {
+TEST_F(Dialogs, ListSortedNeutrallyWhenTheLocaleNamesNoLanguage)
+{
     const QLocale before;
     QLocale::setDefault(QLocale::c());
-    for (const char* name : {"Zden\xC4\x9Bk", "\xC4\x8C" "apek", "Adam", "\xC5\xA0imon", "Cyril"})
+    for (const char* name : {"Zden\xC4\x9Bk",
+                             "\xC4\x8C"
+                             "apek",
+                             "Adam", "\xC5\xA0imon", "Cyril"})
         StoreEntry(path, name, "1");
     RunScript({[&] {
         EXPECT_EQ(Items(ListBox), QStringList({"Adam", QString::fromUtf8("Čapek"), "Cyril", QString::fromUtf8("Šimon"),
@@ -219,7 +232,8 @@ TEST_F(Dialogs, ListSortedNeutrallyWhenTheLocaleNamesNoLanguage) {
 }
 
 // A click below the names keeps the selection shown, and Enter picks that one.
-TEST_F(Dialogs, ClickBelowTheNamesKeepsTheSelectionEnterActsOn) {
+TEST_F(Dialogs, ClickBelowTheNamesKeepsTheSelectionEnterActsOn)
+{
     StoreEntry(path, "Petr", "123");
     StoreEntry(path, "Anna", "5");
     RunScript({[&] {
@@ -238,7 +252,8 @@ TEST_F(Dialogs, ClickBelowTheNamesKeepsTheSelectionEnterActsOn) {
 
 // A number longer than the field's typing limit is shown whole and stored
 // whole when the user changes nothing; typing cannot make it longer.
-TEST_F(Dialogs, EditKeepsALongStoredNumberWhole) {
+TEST_F(Dialogs, EditKeepsALongStoredNumberWhole)
+{
     WriteBytes(path, "[Memory]\r\nPetr=123456789012\r\n");
     RunScript({
         [&] { SpeedButton3->click(); },
@@ -256,7 +271,8 @@ TEST_F(Dialogs, EditKeepsALongStoredNumberWhole) {
     EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=123456789012\r\n");
 }
 
-TEST_F(Dialogs, AddStoresTheEntry) {
+TEST_F(Dialogs, AddStoresTheEntry)
+{
     StoreEntry(path, "Petr", "1");
     RunScript({
         [&] { SpeedButton1->click(); },  // stays in the editor's modal loop
@@ -280,7 +296,8 @@ TEST_F(Dialogs, AddStoresTheEntry) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
-TEST_F(Dialogs, AddExistingNameReplacesItsNumber) {
+TEST_F(Dialogs, AddExistingNameReplacesItsNumber)
+{
     StoreEntry(path, "Petr", "1");
     RunScript({
         [&] { SpeedButton1->click(); },
@@ -298,7 +315,8 @@ TEST_F(Dialogs, AddExistingNameReplacesItsNumber) {
     EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=999\r\n");
 }
 
-TEST_F(Dialogs, AddCancelledStoresNothing) {
+TEST_F(Dialogs, AddCancelledStoresNothing)
+{
     StoreEntry(path, "Petr", "1");
     const auto before = ReadBytes(path);
     RunScript({
@@ -317,7 +335,8 @@ TEST_F(Dialogs, AddCancelledStoresNothing) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST_F(Dialogs, EditWithNewNameMakesNewEntryAndKeepsOld) {
+TEST_F(Dialogs, EditWithNewNameMakesNewEntryAndKeepsOld)
+{
     StoreEntry(path, "Petr", "123");
     StoreEntry(path, "Anna", "5");
     RunScript({
@@ -342,7 +361,8 @@ TEST_F(Dialogs, EditWithNewNameMakesNewEntryAndKeepsOld) {
     EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=123\r\nAnna=5\r\nPavel=123\r\n");
 }
 
-TEST_F(Dialogs, EditCancelledLeavesFileUnchanged) {
+TEST_F(Dialogs, EditCancelledLeavesFileUnchanged)
+{
     StoreEntry(path, "Petr", "123");
     StoreEntry(path, "Anna", "5");
     const auto before = ReadBytes(path);
@@ -364,7 +384,8 @@ TEST_F(Dialogs, EditCancelledLeavesFileUnchanged) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST_F(Dialogs, DeleteShowsNoticeAndRemovesNothing) {
+TEST_F(Dialogs, DeleteShowsNoticeAndRemovesNothing)
+{
     StoreEntry(path, "Petr", "123");
     StoreEntry(path, "Anna", "5");
     const auto before = ReadBytes(path);
@@ -398,7 +419,8 @@ TEST_F(Dialogs, DeleteShowsNoticeAndRemovesNothing) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST_F(Dialogs, EnterPicksTheSelectedNumber) {
+TEST_F(Dialogs, EnterPicksTheSelectedNumber)
+{
     StoreEntry(path, "Petr", "123");
     StoreEntry(path, "Anna", "5");
     mainWindow.display = "77";
@@ -411,7 +433,8 @@ TEST_F(Dialogs, EnterPicksTheSelectedNumber) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
-TEST_F(Dialogs, DoubleClickPicksTheClickedNumber) {
+TEST_F(Dialogs, DoubleClickPicksTheClickedNumber)
+{
     StoreEntry(path, "Petr", "123");
     StoreEntry(path, "Anna", "5");
     RunScript({[&] {
@@ -425,7 +448,8 @@ TEST_F(Dialogs, DoubleClickPicksTheClickedNumber) {
     EXPECT_EQ(mainWindow.display, "123");
 }
 
-TEST_F(Dialogs, EmptyListReportsOutOfBoundsAndStaysOpen) {
+TEST_F(Dialogs, EmptyListReportsOutOfBoundsAndStaysOpen)
+{
     bool stillOpen = false;
     RunScript({
         [&] {
@@ -446,7 +470,8 @@ TEST_F(Dialogs, EmptyListReportsOutOfBoundsAndStaysOpen) {
     EXPECT_EQ(mainWindow.display, "");
 }
 
-TEST_F(Dialogs, RefusedNameIsReportedAndNothingWritten) {
+TEST_F(Dialogs, RefusedNameIsReportedAndNothingWritten)
+{
     StoreEntry(path, "Petr", "1");
     const auto before = ReadBytes(path);
     RunScript({
@@ -466,10 +491,12 @@ TEST_F(Dialogs, RefusedNameIsReportedAndNothingWritten) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST_F(Dialogs, ReadOnlyFileIsReportedAndUnchanged) {
+TEST_F(Dialogs, ReadOnlyFileIsReportedAndUnchanged)
+{
     StoreEntry(path, "Petr", "1");
     const auto before = ReadBytes(path);
-    if (!Chattr("+i", path)) GTEST_SKIP() << "the file system does not take the immutable mark";
+    if (!Chattr("+i", path))
+        GTEST_SKIP() << "the file system does not take the immutable mark";
     ASSERT_TRUE(Chattr("+i", dir.path()));
     RunScript({
         [&] { SpeedButton1->click(); },
@@ -491,12 +518,13 @@ TEST_F(Dialogs, ReadOnlyFileIsReportedAndUnchanged) {
 
 // A file from the old program holds Windows-1250 names: shown decoded, looked
 // up and stored by their own bytes.
-TEST_F(Dialogs, Windows1250NamesShownDecodedAndKeptAsBytes) {
-    WriteBytes(path, "[Memory]\r\n\x8Aimon=111\r\n\xC8" "ern\xFD=222\r\nAdam=333\r\n");
+TEST_F(Dialogs, Windows1250NamesShownDecodedAndKeptAsBytes)
+{
+    WriteBytes(path, "[Memory]\r\n\x8Aimon=111\r\n\xC8"
+                     "ern\xFD=222\r\nAdam=333\r\n");
     RunScript({
         [&] {
-            EXPECT_EQ(Items(ListBox),
-                      QStringList({"Adam", QString::fromUtf8("Černý"), QString::fromUtf8("Šimon")}));
+            EXPECT_EQ(Items(ListBox), QStringList({"Adam", QString::fromUtf8("Černý"), QString::fromUtf8("Šimon")}));
             SelectName(ListBox, QString::fromUtf8("Šimon"));
             SpeedButton3->click();
         },
@@ -512,17 +540,21 @@ TEST_F(Dialogs, Windows1250NamesShownDecodedAndKeptAsBytes) {
     });
     EXPECT_EQ(mem->exec(), mrOk);
     EXPECT_EQ(mainWindow.display, "222");
-    EXPECT_EQ(ReadBytes(path), "[Memory]\r\n\x8Aimon=999\r\n\xC8" "ern\xFD=222\r\nAdam=333\r\n");
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\n\x8Aimon=999\r\n\xC8"
+                               "ern\xFD=222\r\nAdam=333\r\n");
 }
 
-TEST_F(Dialogs, EditorFiltersTheNumber) {
+TEST_F(Dialogs, EditorFiltersTheNumber)
+{
     RunScript({
         [&] {
-            for (char c : {'1', '2', 'a', 'B', '#', '5'}) QTest::keyClick(edtNumber, c);
+            for (char c : {'1', '2', 'a', 'B', '#', '5'})
+                QTest::keyClick(edtNumber, c);
             EXPECT_EQ(edtNumber->text(), "12B#5");
             QTest::keyClick(edtNumber, Qt::Key_Backspace);
             EXPECT_EQ(edtNumber->text(), "12B#5");
-            for (char c : {'*', 'C', 'D', '9'}) QTest::keyClick(edtNumber, c);
+            for (char c : {'*', 'C', 'D', '9'})
+                QTest::keyClick(edtNumber, c);
             EXPECT_EQ(edtNumber->text(), "12B#5*CD");  // the ninth is refused
             // Delete works in the number field.
             QTest::keyClick(edtNumber, Qt::Key_Home);
@@ -538,7 +570,8 @@ TEST_F(Dialogs, EditorFiltersTheNumber) {
     EXPECT_EQ(edit->exec(), mrCancel);
 }
 
-TEST_F(Dialogs, EditorMovesFocusAndEnterInAFieldNeverCloses) {
+TEST_F(Dialogs, EditorMovesFocusAndEnterInAFieldNeverCloses)
+{
     auto focusIs = [&](QWidget* w) { EXPECT_EQ(edit->focusWidget(), w) << w->objectName().toStdString(); };
     RunScript({
         [&] {

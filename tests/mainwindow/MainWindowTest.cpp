@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "dialer/Keypad.h"
 #include "forms/ErrorBox.h"
 #include "forms/Forms.h"
 #include "forms/ModalResult.h"
@@ -29,11 +30,10 @@
 #include "forms/UfrmMem.h"
 #include "forms/VirtualKeys.h"
 #include "platform/ProgramDir.h"
+#include "tests/support/ModalDriver.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/LEDLabel.h"
 #include "widgets/Label3D.h"
-#include "tests/support/ModalDriver.h"
-#include "dialer/Keypad.h"
 
 namespace {
 
@@ -44,13 +44,12 @@ protected:
     void SetUp() override
     {
         SetErrorBoxHandler([this](const QString& message) { errors << message; });
-        window = std::make_unique<TfrmMain>(
-            [this](const std::string& path) { played.push_back(path); },
-            [this](int steps) {
-                pauses.push_back(steps);
-                if (onPause)
-                    onPause();
-            });
+        window = std::make_unique<TfrmMain>([this](const std::string& path) { played.push_back(path); },
+                                            [this](int steps) {
+                                                pauses.push_back(steps);
+                                                if (onPause)
+                                                    onPause();
+                                            });
         using testsupport::Control;
         TrackBar = Control<QSlider>(window.get(), "TrackBar");
         LED = Control<LEDLabel>(window.get(), "LED");
@@ -212,8 +211,7 @@ const EntryRow kEntryRows[] = {
 };
 
 // A fresh window for every row.
-class KeypadKeyboardAndCommands : public MainWindowTest, public ::testing::WithParamInterface<EntryRow> {
-};
+class KeypadKeyboardAndCommands : public MainWindowTest, public ::testing::WithParamInterface<EntryRow> {};
 
 TEST_P(KeypadKeyboardAndCommands, Row)
 {
@@ -245,8 +243,8 @@ TEST_F(MainWindowTest, KeypadButtonsFollowTheKeypadTable)
 TEST_F(MainWindowTest, ArrowKeysMoveTheSliderInStepsOfTwo)
 {
     const std::pair<const char*, int> steps[] = {
-        {"<Right>", 20}, {"<Right>", 22}, {"<Right>", 24}, {"<Right>", 25}, {"<Right>", 25},
-        {"<Left>", 23},  {"<Left>", 21},  {"<Left>", 19},  {"<Left>", 17},  {"<Left>", 15}, {"<Left>", 15},
+        {"<Right>", 20}, {"<Right>", 22}, {"<Right>", 24}, {"<Right>", 25}, {"<Right>", 25}, {"<Left>", 23},
+        {"<Left>", 21},  {"<Left>", 19},  {"<Left>", 17},  {"<Left>", 15},  {"<Left>", 15},
     };
     for (const auto& [key, position] : steps) {
         act(key);
@@ -282,10 +280,9 @@ TEST_F(MainWindowTest, EachKeyIsHandledOnceWhereverItEnters)
 TEST(VirtualKeys, QtKeysTranslateToTheCodesTheHandlersTest)
 {
     const std::pair<int, int> rows[] = {
-        {Qt::Key_Escape, 27}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Delete, 46},
-        {Qt::Key_A, 'A'},     {Qt::Key_Z, 'Z'},     {Qt::Key_0, '0'},    {Qt::Key_9, '9'},
-        {Qt::Key_Right, 39},  {Qt::Key_Up, 38},     {Qt::Key_Period, 0}, {Qt::Key_Minus, 0},
-        {Qt::Key_Apostrophe, 0}, {Qt::Key_F1, 0},
+        {Qt::Key_Escape, 27}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},     {Qt::Key_Delete, 46}, {Qt::Key_A, 'A'},
+        {Qt::Key_Z, 'Z'},     {Qt::Key_0, '0'},     {Qt::Key_9, '9'},        {Qt::Key_Right, 39},  {Qt::Key_Up, 38},
+        {Qt::Key_Period, 0},  {Qt::Key_Minus, 0},   {Qt::Key_Apostrophe, 0}, {Qt::Key_F1, 0},
     };
     for (const auto& [qtKey, vk] : rows)
         EXPECT_EQ(VirtualKeyFromQt(qtKey), vk) << std::hex << qtKey;
@@ -387,7 +384,8 @@ TEST_F(MainWindowTest, EveryControlAtItsPlaceWithItsTexts)
         auto* control = window->findChild<QWidget*>(row.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->geometry(), row.geometry);
-        EXPECT_EQ(control->parentWidget(), row.name == std::string("Panel1") ? static_cast<QWidget*>(window.get()) : Panel1);
+        EXPECT_EQ(control->parentWidget(),
+                  row.name == std::string("Panel1") ? static_cast<QWidget*>(window.get()) : Panel1);
         EXPECT_EQ(control->toolTip(), row.hint);
         EXPECT_EQ(control->accessibleName(), row.accessibleName);
         if (auto* b = qobject_cast<QAbstractButton*>(control)) {
@@ -412,8 +410,7 @@ TEST_F(MainWindowTest, EveryControlAtItsPlaceWithItsTexts)
     EXPECT_EQ(LED->litColor(), QColor(Qt::black));
     EXPECT_TRUE(Label3D1->font().bold());
     EXPECT_EQ(Label3D1->font().pointSize(), 14);
-    EXPECT_EQ(Label3D1->palette().color(QPalette::WindowText),
-              Label3D1->palette().color(QPalette::Dark));
+    EXPECT_EQ(Label3D1->palette().color(QPalette::WindowText), Label3D1->palette().color(QPalette::Dark));
     EXPECT_EQ(SpeedButton17->palette().color(QPalette::ButtonText), QColor(Qt::black));
     EXPECT_EQ(TrackBar->minimum(), 15);
     EXPECT_EQ(TrackBar->maximum(), 25);
@@ -621,8 +618,8 @@ TEST_F(MainWindowTest, EscapeDuringAPassEndsTheProgramAfterThePass)
     onPause = [&] {
         visibleAtTone.push_back(window->isVisible());
         if (pauses.size() == 1)
-            QCoreApplication::postEvent(TrackBar, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                                        Qt::NoModifier, QStringLiteral("\x1b")));
+            QCoreApplication::postEvent(
+                TrackBar, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")));
     };
     window->setDisplayText("1234");
     QTimer::singleShot(0, [this] { QTest::mouseClick(SpeedButton17, Qt::LeftButton); });

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempDir.h"
 #include "phonebook/MemoryFile.h"
+#include "tests/support/TempDir.h"
 
 using phonebook::ListNames;
 using phonebook::LookUpNumber;
@@ -21,28 +21,39 @@ using phonebook::StoreEntry;
 
 namespace {
 
-std::string NameOf(const std::string& prefix, int i) { return prefix + std::to_string(i); }
-std::string NumberOf(int i) { return std::to_string(i * 37 % 100000000); }
+std::string NameOf(const std::string& prefix, int i)
+{
+    return prefix + std::to_string(i);
+}
+std::string NumberOf(int i)
+{
+    return std::to_string(i * 37 % 100000000);
+}
 
 // The file after entries e0..e(n-1) were stored one by one into no file.
-std::string FileWith(int n) {
+std::string FileWith(int n)
+{
     std::string text = "[Memory]\r\n";
-    for (int i = 0; i < n; ++i) text += NameOf("e", i) + "=" + NumberOf(i) + "\r\n";
+    for (int i = 0; i < n; ++i)
+        text += NameOf("e", i) + "=" + NumberOf(i) + "\r\n";
     return text;
 }
 
 // In a child: go on storing new names from where the file stands, until killed.
-[[noreturn]] void StoreForever(const std::string& path) {
+[[noreturn]] void StoreForever(const std::string& path)
+{
     std::vector<std::string> names;
     ListNames(path, names);
     try {
-        for (int i = static_cast<int>(names.size());; ++i) StoreEntry(path, NameOf("e", i), NumberOf(i));
+        for (int i = static_cast<int>(names.size());; ++i)
+            StoreEntry(path, NameOf("e", i), NumberOf(i));
     } catch (...) {
         _exit(3);
     }
 }
 
-TEST(CrashSafety, KilledStoreNeverTearsTheFile) {
+TEST(CrashSafety, KilledStoreNeverTearsTheFile)
+{
     TempDir dir;
     const std::string path = dir.file("Kalvoro.mem");
     std::mt19937 random(20261215);
@@ -51,7 +62,8 @@ TEST(CrashSafety, KilledStoreNeverTearsTheFile) {
     for (int round = 0; round < 200; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) StoreForever(path);
+        if (child == 0)
+            StoreForever(path);
         ::usleep(static_cast<useconds_t>(random() % 15000));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
@@ -85,7 +97,8 @@ TEST(CrashSafety, KilledStoreNeverTearsTheFile) {
     EXPECT_EQ(files, 1);
 }
 
-TEST(CrashSafety, ConcurrentStoresLoseNothing) {
+TEST(CrashSafety, ConcurrentStoresLoseNothing)
+{
     TempDir dir;
     const std::string path = dir.file("Kalvoro.mem");
     const std::vector<std::string> prefixes{"a", "b", "c"};
@@ -96,7 +109,8 @@ TEST(CrashSafety, ConcurrentStoresLoseNothing) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             try {
-                for (int i = 0; i < kEach; ++i) StoreEntry(path, NameOf(prefix, i), NumberOf(i));
+                for (int i = 0; i < kEach; ++i)
+                    StoreEntry(path, NameOf(prefix, i), NumberOf(i));
             } catch (...) {
                 _exit(3);
             }

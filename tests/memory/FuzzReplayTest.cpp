@@ -14,11 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-int RunTarget(const std::string& input) {
+int RunTarget(const std::string& input)
+{
     return LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
 }
 
-TEST(FuzzReplay, Seeds) {
+TEST(FuzzReplay, Seeds)
+{
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(KALVORO_FUZZ_SEEDS)) {
         const auto bytes = ReadBytes(entry.path().string());
@@ -29,17 +31,38 @@ TEST(FuzzReplay, Seeds) {
     EXPECT_GE(seeds, 5);
 }
 
-TEST(FuzzReplay, TokenSoup) {
-    const std::vector<std::string> tokens{"[Memory]", "[ memory ]", "[Other]", "[", "]", "=", ";", "#",
-                                          "\r\n", "\n", "\r", " ", "\t", "\"", "'", "A", "a", "Petr",
-                                          "123", "\xEF\xBB\xBF", std::string(1, '\0'), "\x8A"};
+TEST(FuzzReplay, TokenSoup)
+{
+    const std::vector<std::string> tokens{"[Memory]",
+                                          "[ memory ]",
+                                          "[Other]",
+                                          "[",
+                                          "]",
+                                          "=",
+                                          ";",
+                                          "#",
+                                          "\r\n",
+                                          "\n",
+                                          "\r",
+                                          " ",
+                                          "\t",
+                                          "\"",
+                                          "'",
+                                          "A",
+                                          "a",
+                                          "Petr",
+                                          "123",
+                                          "\xEF\xBB\xBF",
+                                          std::string(1, '\0'),
+                                          "\x8A"};
     std::mt19937 random(4);
     for (int i = 0; i < 20000; ++i) {
         std::string input;
         input += static_cast<char>(random() % 256);
         input += static_cast<char>(random() % 256);
         const int pieces = static_cast<int>(random() % 40);
-        for (int p = 0; p < pieces; ++p) input += tokens[random() % tokens.size()];
+        for (int p = 0; p < pieces; ++p)
+            input += tokens[random() % tokens.size()];
         ASSERT_EQ(RunTarget(input), 0);
     }
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempDir.h"
 #include "phonebook/MemoryFile.h"
+#include "tests/support/TempDir.h"
 
 using phonebook::ListNames;
 using phonebook::LookUpNumber;
@@ -33,28 +33,36 @@ struct Case {
     std::optional<std::string> after;  // Store only; nullopt: still no file
 };
 
-std::string Join(const std::vector<std::string>& names) {
+std::string Join(const std::vector<std::string>& names)
+{
     std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "|" : "") + names[i];
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += (i ? "|" : "") + names[i];
     return out;
 }
 
 // "Šimon" and "Černý" as the old program wrote them, in Windows-1250.
 const std::string kSimon1250 = "\x8Aimon";
-const std::string kCerny1250 = "\xC8" "ern\xFD";
+const std::string kCerny1250 = "\xC8"
+                               "ern\xFD";
 const std::string kFile1250 = "[Memory]\r\n" + kSimon1250 + "=111\r\n" + kCerny1250 + "=222\r\n";
-const std::string kZofieUtf8 = "\xC5\xBD" "ofie";  // "Žofie", typed in the editor
+const std::string kZofieUtf8 = "\xC5\xBD"
+                               "ofie";  // "Žofie", typed in the editor
 
 const std::string kLongValue(1500, '7');
 
-std::string ManyNames() {
+std::string ManyNames()
+{
     std::string text = "[Memory]\r\n";
-    for (int i = 0; i < 1000; ++i) text += "Name-with-20-chars" + std::to_string(1000 + i) + "=1\r\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "Name-with-20-chars" + std::to_string(1000 + i) + "=1\r\n";
     return text;
 }
-std::string ManyNamesList() {
+std::string ManyNamesList()
+{
     std::vector<std::string> names;
-    for (int i = 0; i < 1000; ++i) names.push_back("Name-with-20-chars" + std::to_string(1000 + i));
+    for (int i = 0; i < 1000; ++i)
+        names.push_back("Name-with-20-chars" + std::to_string(1000 + i));
     return Join(names);
 }
 
@@ -65,19 +73,22 @@ const Case kCases[] = {
     {"missing file lists nothing", std::nullopt, Op::List, "", "", "", std::nullopt},
     {"missing file looks up nothing", std::nullopt, Op::LookUp, "Petr", "", "", std::nullopt},
     {"missing section lists nothing", "[Other]\r\nA=1\r\n", Op::List, "", "", "", {}},
-    {"names in file order", "[Memory]\r\nPetr=123\r\nAnna=456\r\nKarel=789\r\n", Op::List, "", "",
-     "Petr|Anna|Karel", {}},
+    {"names in file order",
+     "[Memory]\r\nPetr=123\r\nAnna=456\r\nKarel=789\r\n",
+     Op::List,
+     "",
+     "",
+     "Petr|Anna|Karel",
+     {}},
     {"lookup ignores ASCII case", "[Memory]\r\nPetr=123\r\n", Op::LookUp, "pETR", "", "123", {}},
     {"lookup needs the exact length", "[Memory]\r\nPetr=123\r\n", Op::LookUp, "Pet", "", "", {}},
     {"lookup trims the name it is given", "[Memory]\r\nPetr=123\r\n", Op::LookUp, " \tPetr\t ", "", "123", {}},
     {"section matched without case and inner blanks", "[ mEmOrY\t]\r\nA=1\r\n", Op::List, "", "", "A", {}},
     {"lines before the first section are ignored", "A=0\r\n[Memory]\r\nB=1\r\n", Op::LookUp, "A", "", "", {}},
-    {"a second Memory section is ignored", "[Memory]\nA=1\n[Other]\nB=2\n[Memory]\nC=3\n", Op::List, "", "",
-     "A", {}},
+    {"a second Memory section is ignored", "[Memory]\nA=1\n[Other]\nB=2\n[Memory]\nC=3\n", Op::List, "", "", "A", {}},
     {"a second Memory section is not searched", "[Memory]\nA=1\n[Memory]\nC=3\n", Op::LookUp, "C", "", "", {}},
     {"blanks and tabs trimmed around name", "[Memory]\n \tPetr \t=  12 3\t \n", Op::List, "", "", "Petr", {}},
-    {"blanks and tabs trimmed around value", "[Memory]\n \tPetr \t=  12 3\t \n", Op::LookUp, "petr", "",
-     "12 3", {}},
+    {"blanks and tabs trimmed around value", "[Memory]\n \tPetr \t=  12 3\t \n", Op::LookUp, "petr", "", "12 3", {}},
     {"double quotes dropped", "[Memory]\nA=\"12\"\n", Op::LookUp, "A", "", "12", {}},
     {"single quotes dropped", "[Memory]\nA= '34' \n", Op::LookUp, "A", "", "34", {}},
     {"unmatched quotes kept", "[Memory]\nA=\"56'\n", Op::LookUp, "A", "", "\"56'", {}},
@@ -85,15 +96,25 @@ const Case kCases[] = {
     {"first duplicate wins", "[Memory]\nA=1\na=2\n", Op::LookUp, "a", "", "1", {}},
     {"every duplicate listed", "[Memory]\nA=1\na=2\n", Op::List, "", "", "A|a", {}},
     {"lines without = and ; lines are not listed; # is no comment",
-     "[Memory]\nnoequals\n;c=1\n  ;d=2\n#e=3\n=4\n", Op::List, "", "", "#e", {}},
+     "[Memory]\nnoequals\n;c=1\n  ;d=2\n#e=3\n=4\n",
+     Op::List,
+     "",
+     "",
+     "#e",
+     {}},
     {"a # name is found", "[Memory]\n#e=3\n", Op::LookUp, "#E", "", "3", {}},
     {"a line without = is not found", "[Memory]\nPetr\n", Op::LookUp, "Petr", "", "", {}},
     {"LF line ends", "[Memory]\nA=1\nB=2\n", Op::List, "", "", "A|B", {}},
     {"CR line ends", "[Memory]\rA=1\rB=2", Op::LookUp, "B", "", "2", {}},
     {"mixed line ends", "[Memory]\r\nA=1\rB=2\nC=3", Op::List, "", "", "A|B|C", {}},
     {"UTF-8 byte-order mark skipped", "\xEF\xBB\xBF[Memory]\r\nA=1\r\n", Op::List, "", "", "A", {}},
-    {"value cut to 1023 characters", "[Memory]\r\nA=" + kLongValue + "\r\n", Op::LookUp, "A", "",
-     std::string(1023, '7'), {}},
+    {"value cut to 1023 characters",
+     "[Memory]\r\nA=" + kLongValue + "\r\n",
+     Op::LookUp,
+     "A",
+     "",
+     std::string(1023, '7'),
+     {}},
     {"more than 8192 characters of names are all listed", ManyNames(), Op::List, "", "", ManyNamesList(), {}},
     {"Windows-1250 names listed as bytes", kFile1250, Op::List, "", "", kSimon1250 + "|" + kCerny1250, {}},
     {"Windows-1250 name found by its bytes", kFile1250, Op::LookUp, kCerny1250, "", "222", {}},
@@ -105,14 +126,12 @@ const Case kCases[] = {
      "[Other]\nX=1\n[Memory]\nPetr=123\n"},
     {"missing section after a last line without line end", "[Other]\r\nX=1", Op::Store, "Petr", "123", "",
      "[Other]\r\nX=1\r\n[Memory]\r\nPetr=123\r\n"},
-    {"existing name replaced keeping its spelling and spacing",
-     "[Memory]\r\n; people\r\n  PETR = 999 \r\nAnna=1\r\n", Op::Store, "petr", "123", "",
-     "[Memory]\r\n; people\r\n  PETR = 123 \r\nAnna=1\r\n"},
+    {"existing name replaced keeping its spelling and spacing", "[Memory]\r\n; people\r\n  PETR = 999 \r\nAnna=1\r\n",
+     Op::Store, "petr", "123", "", "[Memory]\r\n; people\r\n  PETR = 123 \r\nAnna=1\r\n"},
     {"quoted value replaced whole", "[Memory]\nA=\"5\"\n", Op::Store, "a", "7", "", "[Memory]\nA=7\n"},
-    {"only the first duplicate replaced", "[Memory]\nA=1\na=2\n", Op::Store, "A", "9", "",
-     "[Memory]\nA=9\na=2\n"},
-    {"new name after the section's last entry", "[Memory]\nA=1\n\n; c\n[Other]\nB=2\n", Op::Store, "Petr",
-     "123", "", "[Memory]\nA=1\nPetr=123\n\n; c\n[Other]\nB=2\n"},
+    {"only the first duplicate replaced", "[Memory]\nA=1\na=2\n", Op::Store, "A", "9", "", "[Memory]\nA=9\na=2\n"},
+    {"new name after the section's last entry", "[Memory]\nA=1\n\n; c\n[Other]\nB=2\n", Op::Store, "Petr", "123", "",
+     "[Memory]\nA=1\nPetr=123\n\n; c\n[Other]\nB=2\n"},
     {"new name in a section without entries", "[Memory]\r\n\r\n[X]\r\n", Op::Store, "Petr", "123", "",
      "[Memory]\r\nPetr=123\r\n\r\n[X]\r\n"},
     {"new name after a last line without line end", "[Memory]\nA=1", Op::Store, "Petr", "123", "",
@@ -122,8 +141,7 @@ const Case kCases[] = {
      "\xEF\xBB\xBF[Memory]\r\nA=1\r\nB=2\r\n"},
     {"first Memory section written", "[Memory]\nA=1\n[Memory]\nB=2\n", Op::Store, "B", "3", "",
      "[Memory]\nA=1\nB=3\n[Memory]\nB=2\n"},
-    {"blanks at the name's ends trimmed", std::nullopt, Op::Store, " \tPetr  ", "123", "",
-     "[Memory]\r\nPetr=123\r\n"},
+    {"blanks at the name's ends trimmed", std::nullopt, Op::Store, " \tPetr  ", "123", "", "[Memory]\r\nPetr=123\r\n"},
     {"number with # and *", kAbc, Op::Store, "B", "*12#", "", "[Memory]\r\nA=1\r\nB=*12#\r\n"},
     {"Windows-1250 name replaced byte for byte", kFile1250, Op::Store, kSimon1250, "999", "",
      "[Memory]\r\n" + kSimon1250 + "=999\r\n" + kCerny1250 + "=222\r\n"},
@@ -132,13 +150,11 @@ const Case kCases[] = {
     {"empty name refused", kAbc, Op::Store, "", "1", "Unable to store an empty name", kAbc},
     {"blank name refused", kAbc, Op::Store, " \t ", "1", "Unable to store an empty name", kAbc},
     {"name with = refused", kAbc, Op::Store, "a=b", "1", "Unable to store a name containing \"=\"", kAbc},
-    {"name starting with [ refused", kAbc, Op::Store, " [x", "1", "Unable to store a name starting with \"[\"",
+    {"name starting with [ refused", kAbc, Op::Store, " [x", "1", "Unable to store a name starting with \"[\"", kAbc},
+    {"name starting with ; refused", kAbc, Op::Store, ";x", "1", "Unable to store a name starting with \";\"", kAbc},
+    {"name with a line break refused", kAbc, Op::Store, "a\nb", "1", "Unable to store a name containing a line break",
      kAbc},
-    {"name starting with ; refused", kAbc, Op::Store, ";x", "1", "Unable to store a name starting with \";\"",
-     kAbc},
-    {"name with a line break refused", kAbc, Op::Store, "a\nb", "1",
-     "Unable to store a name containing a line break", kAbc},
-    {"number with a line break refused", kAbc, Op::Store, "B", "1\r\n[X]", 
+    {"number with a line break refused", kAbc, Op::Store, "B", "1\r\n[X]",
      "Unable to store a number containing a line break", kAbc},
     {"refused name creates no file", std::nullopt, Op::Store, "=", "1", "Unable to store a name containing \"=\"",
      std::nullopt},
@@ -146,53 +162,56 @@ const Case kCases[] = {
 
 class MemoryFileCase : public testing::TestWithParam<Case> {};
 
-TEST_P(MemoryFileCase, Row) {
+TEST_P(MemoryFileCase, Row)
+{
     const Case& c = GetParam();
     TempDir dir;
     const std::string path = dir.file("Kalvoro.mem");
-    if (c.before) WriteBytes(path, *c.before);
+    if (c.before)
+        WriteBytes(path, *c.before);
 
     switch (c.op) {
-        case Op::List: {
-            std::vector<std::string> list{"left over"};
-            ListNames(path, list);
-            EXPECT_EQ(Join(list), c.result);
-            EXPECT_EQ(ReadBytes(path), c.before) << "reading changed the file";
-            break;
+    case Op::List: {
+        std::vector<std::string> list{"left over"};
+        ListNames(path, list);
+        EXPECT_EQ(Join(list), c.result);
+        EXPECT_EQ(ReadBytes(path), c.before) << "reading changed the file";
+        break;
+    }
+    case Op::LookUp:
+        EXPECT_EQ(LookUpNumber(path, c.name), c.result);
+        EXPECT_EQ(ReadBytes(path), c.before) << "reading changed the file";
+        break;
+    case Op::Store: {
+        std::string error;
+        try {
+            StoreEntry(path, c.name, c.number);
+        } catch (const std::runtime_error& e) {
+            error = e.what();
         }
-        case Op::LookUp:
-            EXPECT_EQ(LookUpNumber(path, c.name), c.result);
-            EXPECT_EQ(ReadBytes(path), c.before) << "reading changed the file";
-            break;
-        case Op::Store: {
-            std::string error;
-            try {
-                StoreEntry(path, c.name, c.number);
-            } catch (const std::runtime_error& e) {
-                error = e.what();
-            }
-            EXPECT_EQ(error, c.result);
-            EXPECT_EQ(ReadBytes(path), c.after);
-            // Nothing but the memory file is left in the folder.
-            int files = 0;
-            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-                EXPECT_EQ(entry.path().filename(), "Kalvoro.mem");
-                ++files;
-            }
-            EXPECT_EQ(files, c.after ? 1 : 0);
-            if (error.empty()) {
-                // What was stored reads back.
-                std::string name = c.name;
-                name.erase(0, name.find_first_not_of(" \t"));
-                name.erase(name.find_last_not_of(" \t") + 1);
-                EXPECT_EQ(LookUpNumber(path, name), c.number);
-            }
-            break;
+        EXPECT_EQ(error, c.result);
+        EXPECT_EQ(ReadBytes(path), c.after);
+        // Nothing but the memory file is left in the folder.
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            EXPECT_EQ(entry.path().filename(), "Kalvoro.mem");
+            ++files;
         }
+        EXPECT_EQ(files, c.after ? 1 : 0);
+        if (error.empty()) {
+            // What was stored reads back.
+            std::string name = c.name;
+            name.erase(0, name.find_first_not_of(" \t"));
+            name.erase(name.find_last_not_of(" \t") + 1);
+            EXPECT_EQ(LookUpNumber(path, name), c.number);
+        }
+        break;
+    }
     }
 }
 
-std::string RowName(const testing::TestParamInfo<Case>& info) {
+std::string RowName(const testing::TestParamInfo<Case>& info)
+{
     std::string name;
     for (const char* p = info.param.title; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -203,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, MemoryFileCase, testing::ValuesIn(kCases), RowNa
 
 // A store made by the program reads back after a second store to another name,
 // and the file keeps the new-file line ends.
-TEST(MemoryFile, StoresAccumulate) {
+TEST(MemoryFile, StoresAccumulate)
+{
     TempDir dir;
     const std::string path = dir.file("Kalvoro.mem");
     StoreEntry(path, "Petr", "123");
@@ -216,7 +236,8 @@ TEST(MemoryFile, StoresAccumulate) {
 }
 
 // A new file gets the ordinary permissions, not the temporary file's 0600.
-TEST(MemoryFile, NewFileIsReadableByOthers) {
+TEST(MemoryFile, NewFileIsReadableByOthers)
+{
     TempDir dir;
     const std::string path = dir.file("Kalvoro.mem");
     const mode_t mask = ::umask(022);
@@ -228,21 +249,23 @@ TEST(MemoryFile, NewFileIsReadableByOthers) {
 }
 
 // A replaced file keeps the permissions the user gave it.
-TEST(MemoryFile, ReplacedFileKeepsItsPermissions) {
+TEST(MemoryFile, ReplacedFileKeepsItsPermissions)
+{
     TempDir dir;
     const std::string path = dir.file("Kalvoro.mem");
     WriteBytes(path, "[Memory]\r\nA=1\r\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_write);
     StoreEntry(path, "B", "2");
-    EXPECT_EQ(std::filesystem::status(path).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_write);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_write);
 }
 
 // A temporary file left by a store killed before its rename is cleared away
 // by the next store and never read as the memory file.
-TEST(MemoryFile, StaleTemporaryRemoved) {
+TEST(MemoryFile, StaleTemporaryRemoved)
+{
     TempDir dir;
     const std::string path = dir.file("Kalvoro.mem");
     WriteBytes(path, "[Memory]\r\nA=1\r\n");
@@ -253,7 +276,8 @@ TEST(MemoryFile, StaleTemporaryRemoved) {
 }
 
 // A path that is a folder cannot be written, and says so.
-TEST(MemoryFile, FolderInPlaceOfFileFails) {
+TEST(MemoryFile, FolderInPlaceOfFileFails)
+{
     TempDir dir;
     const std::string path = dir.file("Kalvoro.mem");
     std::filesystem::create_directory(path);
@@ -274,7 +298,8 @@ TEST(MemoryFile, FolderInPlaceOfFileFails) {
 namespace {
 
 // A memory file that is a link is stored through it: the link stays a link.
-TEST(MemoryFile, LinkIsStoredThrough) {
+TEST(MemoryFile, LinkIsStoredThrough)
+{
     TempDir dir;
     const std::string target = dir.file("real.mem");
     const std::string path = dir.file("Kalvoro.mem");

@@ -23,10 +23,12 @@ namespace {
 
 using namespace phonebook;
 
-const std::string kSimon1250 = "\x8Aimon";            // "Šimon" in Windows-1250
-const std::string kSimonUtf8 = "\xC5\xA0imon";        // "Šimon" in UTF-8
-const std::string kZofieUtf8 = "\xC5\xBD" "ofie";     // "Žofie"
-const std::string kZofie1250 = "\x8E" "ofie";
+const std::string kSimon1250 = "\x8Aimon";      // "Šimon" in Windows-1250
+const std::string kSimonUtf8 = "\xC5\xA0imon";  // "Šimon" in UTF-8
+const std::string kZofieUtf8 = "\xC5\xBD"
+                               "ofie";  // "Žofie"
+const std::string kZofie1250 = "\x8E"
+                               "ofie";
 const std::string kRussianUtf8 = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";  // "Иван": not in Windows-1250
 
 struct TextRow {
@@ -46,7 +48,12 @@ TEST(TextEncoding, BytesAreShownAsUtf8OrWindows1250)
         {"overlong form is not UTF-8", "\xC0\xAF", false, "\xC5\x94\xC5\xBB"},
         {"surrogate is not UTF-8", "\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
         {"cut sequence is not UTF-8", "ab\xC5", false, "ab\xC4\xB9"},
-        {"byte undefined in the code page", "a\x98" "b", false, "a\xEF\xBF\xBD" "b"},
+        {"byte undefined in the code page",
+         "a\x98"
+         "b",
+         false,
+         "a\xEF\xBF\xBD"
+         "b"},
         {"empty", "", true, ""},
     };
     for (const TextRow& row : rows) {
@@ -137,8 +144,7 @@ TEST(MemoryFileLocation, BesideAWritableProgramElseTheUsersOwn)
     };
     for (const ChoiceRow& row : rows) {
         SCOPED_TRACE(row.what);
-        const MemoryFileLocation got =
-            ChooseMemoryFile("/opt/k/", row.writable, "/home/u/.local/share/kalvoro");
+        const MemoryFileLocation got = ChooseMemoryFile("/opt/k/", row.writable, "/home/u/.local/share/kalvoro");
         EXPECT_EQ(got.path, row.expected.path);
         EXPECT_EQ(got.shippedPath, row.expected.shippedPath);
     }

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/TempDir.h"
 #include "phonebook/MemoryFile.h"
+#include "tests/support/TempDir.h"
 
 using phonebook::ListNames;
 using phonebook::LookUpNumber;
@@ -18,26 +18,30 @@ using phonebook::StoreEntry;
 
 namespace {
 
-bool Chattr(const std::string& flag, const std::string& path) {
+bool Chattr(const std::string& flag, const std::string& path)
+{
     const std::string cmd = "chattr " + flag + " '" + path + "' >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
 // A folder on a file system that supports the immutable mark: the temporary
 // folder, else a tmpfs.
-std::unique_ptr<TempDir> MarkableDir() {
+std::unique_ptr<TempDir> MarkableDir()
+{
     for (const char* base : {"", "/dev/shm"}) {
         auto dir = *base ? std::make_unique<TempDir>(base) : std::make_unique<TempDir>();
         const std::string probe = dir->file("probe");
         WriteBytes(probe, "x");
         const bool ok = Chattr("+i", probe) && Chattr("-i", probe);
         std::filesystem::remove(probe);
-        if (ok) return dir;
+        if (ok)
+            return dir;
     }
     return nullptr;
 }
 
-std::string StoreError(const std::string& path, const std::string& name, const std::string& number) {
+std::string StoreError(const std::string& path, const std::string& name, const std::string& number)
+{
     try {
         StoreEntry(path, name, number);
     } catch (const std::runtime_error& e) {
@@ -48,9 +52,11 @@ std::string StoreError(const std::string& path, const std::string& name, const s
 
 const std::string kBefore = "[Memory]\r\nPetr=123\r\n";
 
-TEST(ReadOnly, ImmutableFileIsReportedAndUnchanged) {
+TEST(ReadOnly, ImmutableFileIsReportedAndUnchanged)
+{
     const auto dir = MarkableDir();
-    if (!dir) GTEST_SKIP() << "no file system here takes the immutable mark";
+    if (!dir)
+        GTEST_SKIP() << "no file system here takes the immutable mark";
     const std::string path = dir->file("Kalvoro.mem");
     WriteBytes(path, kBefore);
     ASSERT_TRUE(Chattr("+i", path));
@@ -60,9 +66,11 @@ TEST(ReadOnly, ImmutableFileIsReportedAndUnchanged) {
     EXPECT_EQ(LookUpNumber(path, "Petr"), "123");
 }
 
-TEST(ReadOnly, ImmutableFolderAndFileAreReportedAndUnchanged) {
+TEST(ReadOnly, ImmutableFolderAndFileAreReportedAndUnchanged)
+{
     const auto dir = MarkableDir();
-    if (!dir) GTEST_SKIP() << "no file system here takes the immutable mark";
+    if (!dir)
+        GTEST_SKIP() << "no file system here takes the immutable mark";
     const std::string path = dir->file("Kalvoro.mem");
     WriteBytes(path, kBefore);
     ASSERT_TRUE(Chattr("+i", path));
@@ -71,9 +79,11 @@ TEST(ReadOnly, ImmutableFolderAndFileAreReportedAndUnchanged) {
     EXPECT_EQ(ReadBytes(path), kBefore);
 }
 
-TEST(ReadOnly, ImmutableFolderWithoutFileIsReported) {
+TEST(ReadOnly, ImmutableFolderWithoutFileIsReported)
+{
     const auto dir = MarkableDir();
-    if (!dir) GTEST_SKIP() << "no file system here takes the immutable mark";
+    if (!dir)
+        GTEST_SKIP() << "no file system here takes the immutable mark";
     const std::string path = dir->file("Kalvoro.mem");
     ASSERT_TRUE(Chattr("+i", dir->path()));
     EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
@@ -82,9 +92,11 @@ TEST(ReadOnly, ImmutableFolderWithoutFileIsReported) {
 
 // The folder takes no new file, but the file itself is writable: it is
 // written in place.
-TEST(ReadOnly, ImmutableFolderWithWritableFileIsWrittenInPlace) {
+TEST(ReadOnly, ImmutableFolderWithWritableFileIsWrittenInPlace)
+{
     const auto dir = MarkableDir();
-    if (!dir) GTEST_SKIP() << "no file system here takes the immutable mark";
+    if (!dir)
+        GTEST_SKIP() << "no file system here takes the immutable mark";
     const std::string path = dir->file("Kalvoro.mem");
     WriteBytes(path, "[Memory]\r\nPetr=12345678\r\nAnna=1\r\n");
     ASSERT_TRUE(Chattr("+i", dir->path()));
@@ -103,15 +115,16 @@ namespace {
 // mount; root in a container usually has it).
 class SmallFileSystem {
 public:
-    SmallFileSystem() {
+    SmallFileSystem()
+    {
         const std::string cmd = "mount -t tmpfs -o size=64k tmpfs '" + dir_.path() + "' >/dev/null 2>&1";
         mounted_ = std::system(cmd.c_str()) == 0;
     }
-    ~SmallFileSystem() {
+    ~SmallFileSystem()
+    {
         if (mounted_) {
             const std::string cmd = "umount '" + dir_.path() + "' >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) != 0) {
-            }
+            if (std::system(cmd.c_str()) != 0) {}
         }
     }
     bool mounted() const { return mounted_; }
@@ -123,9 +136,11 @@ private:
 };
 
 // A full disk fails the store before the old file is touched.
-TEST(ReadOnly, FullDiskIsReportedAndUnchanged) {
+TEST(ReadOnly, FullDiskIsReportedAndUnchanged)
+{
     SmallFileSystem fs;
-    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+    if (!fs.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
     const std::string path = fs.file("Kalvoro.mem");
     WriteBytes(path, kBefore);
     {
@@ -133,8 +148,7 @@ TEST(ReadOnly, FullDiskIsReportedAndUnchanged) {
         std::FILE* filler = std::fopen(fs.file("filler").c_str(), "wb");
         ASSERT_NE(filler, nullptr);
         const std::string block(4096, 'x');
-        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
-        }
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {}
         std::fclose(filler);
     }
     EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);

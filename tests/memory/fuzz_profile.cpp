@@ -17,44 +17,57 @@ namespace {
 
 namespace profile = platform::profile;
 
-void Check(bool ok, const char* what) {
+void Check(bool ok, const char* what)
+{
     if (!ok) {
         std::fprintf(stderr, "profile file rule broken: %s\n", what);
         std::abort();
     }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
-bool HasLineBreak(std::string_view s) {
+bool HasLineBreak(std::string_view s)
+{
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (lower(a[i]) != lower(b[i]))
+            return false;
     }
     return true;
 }
 
 // What the reader gives back for a stored value: trimmed, one matching pair of
 // quotes taken off.
-std::string ReadBackOf(std::string_view value) {
+std::string ReadBackOf(std::string_view value)
+{
     value = Trim(value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);
 }
 
-std::string_view Take(std::string_view& in, std::size_t n) {
+std::string_view Take(std::string_view& in, std::size_t n)
+{
     n = std::min(n, in.size());
     const std::string_view part = in.substr(0, n);
     in.remove_prefix(n);
@@ -63,8 +76,10 @@ std::string_view Take(std::string_view& in, std::size_t n) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
     std::string_view in(reinterpret_cast<const char*>(data), size);
     const auto nameLength = static_cast<std::uint8_t>(in[0]) % 24u;
     const bool missingFile = static_cast<std::uint8_t>(in[1]) >= 0xF0;
@@ -115,23 +130,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The list gains the name only when it is new; nothing else changes.
     bool existed = false;
-    for (const std::string& n : namesBefore) existed = existed || SameName(n, stored);
+    for (const std::string& n : namesBefore)
+        existed = existed || SameName(n, stored);
     std::vector<std::string> expected = namesBefore;
-    if (!existed) expected.push_back(stored);
+    if (!existed)
+        expected.push_back(stored);
     Check(profile::sectionNames(after, kSection) == expected, "list changed beyond the stored name");
     for (const std::string& n : namesBefore)
         if (!SameName(n, stored))
             Check(profile::findValue(after, kSection, n) == profile::findValue(text, kSection, n),
                   "another entry's value changed");
     if (before)
-        Check(profile::sectionNames(after, "Other") == profile::sectionNames(text, "Other"),
-              "another section changed");
+        Check(profile::sectionNames(after, "Other") == profile::sectionNames(text, "Other"), "another section changed");
 
     // One contiguous change, inside one line.
     if (before) {
         const std::string_view a = after;
         std::size_t prefix = 0;
-        while (prefix < text.size() && prefix < a.size() && text[prefix] == a[prefix]) ++prefix;
+        while (prefix < text.size() && prefix < a.size() && text[prefix] == a[prefix])
+            ++prefix;
         std::size_t suffix = 0;
         while (suffix < text.size() - prefix && suffix < a.size() - prefix &&
                text[text.size() - 1 - suffix] == a[a.size() - 1 - suffix])

@@ -170,8 +170,8 @@ std::vector<int16_t> downsample48kTo8k(const std::vector<int16_t>& in)
         for (int i = 0; i < kTaps; ++i) {
             const double m = i - (kTaps - 1) / 2.0;
             const double sinc = m == 0 ? 2 * kCutoff : std::sin(2 * kPi * kCutoff * m) / (kPi * m);
-            const double win = 0.42 - 0.5 * std::cos(2 * kPi * i / (kTaps - 1)) +
-                               0.08 * std::cos(4 * kPi * i / (kTaps - 1));
+            const double win =
+                0.42 - 0.5 * std::cos(2 * kPi * i / (kTaps - 1)) + 0.08 * std::cos(4 * kPi * i / (kTaps - 1));
             h[i] = sinc * win;
             sum += h[i];
         }
@@ -258,8 +258,8 @@ TwoToneFit fitTwoTones(const int16_t* x, size_t n, long firstIndex, double f1, d
     double m[4][5] = {};
     for (size_t k = 0; k < n; ++k) {
         const double t = static_cast<double>(firstIndex + static_cast<long>(k)) / rate;
-        const double basis[4] = {std::cos(2 * kPi * f1 * t), std::sin(2 * kPi * f1 * t),
-                                 std::cos(2 * kPi * f2 * t), std::sin(2 * kPi * f2 * t)};
+        const double basis[4] = {std::cos(2 * kPi * f1 * t), std::sin(2 * kPi * f1 * t), std::cos(2 * kPi * f2 * t),
+                                 std::sin(2 * kPi * f2 * t)};
         for (int r = 0; r < 4; ++r) {
             for (int c = 0; c < 4; ++c)
                 m[r][c] += basis[r] * basis[c];

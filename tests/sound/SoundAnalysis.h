@@ -47,7 +47,6 @@ double amplitudeAt(const int16_t* x, size_t n, double rate, double freq);
 
 // Sample indices where the signal first reaches `threshold` after at least
 // `quietMs` below it: the starts of separate tones.
-std::vector<size_t> findOnsets(const std::vector<int16_t>& x, int rate, int threshold = 1000,
-                               double quietMs = 20.0);
+std::vector<size_t> findOnsets(const std::vector<int16_t>& x, int rate, int threshold = 1000, double quietMs = 20.0);
 
 }  // namespace soundtest

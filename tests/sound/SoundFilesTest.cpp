@@ -24,11 +24,10 @@ struct SoundFileCase {
 };
 
 const SoundFileCase kFiles[] = {
-    {"1", '1', 697, 1209}, {"2", '2', 697, 1336}, {"3", '3', 697, 1477}, {"A", 'A', 697, 1633},
-    {"4", '4', 770, 1209}, {"5", '5', 770, 1336}, {"6", '6', 770, 1477}, {"B", 'B', 770, 1633},
-    {"7", '7', 852, 1209}, {"8", '8', 852, 1336}, {"9", '9', 852, 1477}, {"C", 'C', 852, 1633},
-    {"H", '*', 941, 1209}, {"0", '0', 941, 1336}, {"K", '#', 941, 1477}, {"D", 'D', 941, 1633},
-    {"#", '#', 941, 1477},
+    {"1", '1', 697, 1209}, {"2", '2', 697, 1336}, {"3", '3', 697, 1477}, {"A", 'A', 697, 1633}, {"4", '4', 770, 1209},
+    {"5", '5', 770, 1336}, {"6", '6', 770, 1477}, {"B", 'B', 770, 1633}, {"7", '7', 852, 1209}, {"8", '8', 852, 1336},
+    {"9", '9', 852, 1477}, {"C", 'C', 852, 1633}, {"H", '*', 941, 1209}, {"0", '0', 941, 1336}, {"K", '#', 941, 1477},
+    {"D", 'D', 941, 1633}, {"#", '#', 941, 1477},
 };
 
 std::string soundPath(const char* name)
@@ -173,14 +172,14 @@ TEST(SoundSet, AllFilesEqualInLevelWithinATenthOfADecibel)
         const WavData wav = soundtest::readWav(soundPath(c.file));
         const size_t margin = static_cast<size_t>(0.010 * wav.rate);
         const size_t n = wav.samples.size() - 2 * margin;
-        const soundtest::TwoToneFit fit = soundtest::fitTwoTones(&wav.samples[margin], n, static_cast<long>(margin),
-                                                                 c.low, c.high, wav.rate);
+        const soundtest::TwoToneFit fit =
+            soundtest::fitTwoTones(&wav.samples[margin], n, static_cast<long>(margin), c.low, c.high, wav.rate);
         levels[c.file] = 10 * std::log10((fit.amp1 * fit.amp1 + fit.amp2 * fit.amp2) / 2 / (32768.0 * 32768.0));
     }
     const auto [lo, hi] = std::minmax_element(levels.begin(), levels.end(),
                                               [](const auto& a, const auto& b) { return a.second < b.second; });
-    std::printf("tone level from %.4f dBFS (%s.wav) to %.4f dBFS (%s.wav)\n", lo->second, lo->first.c_str(),
-                hi->second, hi->first.c_str());
+    std::printf("tone level from %.4f dBFS (%s.wav) to %.4f dBFS (%s.wav)\n", lo->second, lo->first.c_str(), hi->second,
+                hi->first.c_str());
     EXPECT_LE(hi->second - lo->second, 0.1) << lo->first << ".wav vs " << hi->first << ".wav";
 }
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,7 +138,7 @@ struct DialCase {
     const char* name;
     std::string display;
     int delay;
-    std::string expected;                            // what the decoder must hear
+    std::string expected;                                // what the decoder must hear
     std::vector<std::pair<std::string, Damage>> damage;  // sound files spoiled first
 };
 
@@ -147,7 +147,10 @@ const DialCase kDialCases[] = {
     {"RepeatedKeys", "1155**##00DD", 18, "1155**##00DD", {}},
     {"TwoFivesSlowest", "55", 25, "55", {}},
     {"KeypadHashIsPlus", "*+1+", 18, "*#1#", {}},
-    {"BadFilesDoNotStopThePass", "1234567890", 15, "12346890",
+    {"BadFilesDoNotStopThePass",
+     "1234567890",
+     15,
+     "12346890",
      {{"5.wav", Damage::Corrupt}, {"7.wav", Damage::Missing}, {"3.wav", Damage::OddFormat}}},
 };
 
@@ -191,7 +194,8 @@ TEST_P(DialPass, CapturedAudioDecodesToTheNumberWithTonesSpacedByTheDelay)
     dialer::testing::FakeWindow window;
     window.display = c.display;
     window.trackBar = c.delay;
-    dialer::DialSequence dial(window, [&](const std::string& path) { capture.service().play(path); }, soundDir);
+    dialer::DialSequence dial(
+        window, [&](const std::string& path) { capture.service().play(path); }, soundDir);
     std::this_thread::sleep_for(30ms);
     {
         RealtimeScope realtime;

@@ -45,8 +45,7 @@ std::string RunAsOrdinaryUser(const std::function<std::string()>& check)
                 result = std::string("threw: ") + e.what();
             }
         }
-        if (!result.empty() && ::write(fds[1], result.data(), result.size()) < 0) {
-        }
+        if (!result.empty() && ::write(fds[1], result.data(), result.size()) < 0) {}
         ::_exit(result.empty() ? 0 : 1);
     }
     ::close(fds[1]);

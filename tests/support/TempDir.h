@@ -11,17 +11,19 @@
 
 class TempDir {
 public:
-    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path())
+    {
         std::string pattern = (base / "kalvoro-mem-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
+    ~TempDir()
+    {
         const std::string cmd = "chattr -R -i '" + path_ + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) {
-        }
+        if (std::system(cmd.c_str()) != 0) {}
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -33,14 +35,18 @@ private:
     std::string path_;
 };
 
-inline std::optional<std::string> ReadBytes(const std::string& path) {
+inline std::optional<std::string> ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
 }

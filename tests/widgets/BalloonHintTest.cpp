@@ -119,7 +119,8 @@ TEST_F(BalloonHintTest, BalloonIsARoundedBoxWithBorderAndStippledShadow)
     for (QPoint corner : {QPoint(0, 0), QPoint(bodyW - 1, 0), QPoint(0, bodyH - 1)})
         EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
     // ...while the middle of each edge is the black border.
-    for (QPoint edge : {QPoint(bodyW / 2, 0), QPoint(0, bodyH / 2), QPoint(bodyW / 2, bodyH - 1), QPoint(bodyW - 1, bodyH / 2)}) {
+    for (QPoint edge :
+         {QPoint(bodyW / 2, 0), QPoint(0, bodyH / 2), QPoint(bodyW / 2, bodyH - 1), QPoint(bodyW - 1, bodyH / 2)}) {
         EXPECT_TRUE(mask.contains(edge)) << edge.x() << "," << edge.y();
         EXPECT_EQ(image.pixelColor(edge), QColor(Qt::black)) << edge.x() << "," << edge.y();
     }
@@ -191,7 +192,7 @@ TEST_F(BalloonHintTest, NoBalloonWhileAMouseButtonIsDown)
 {
     QTest::mousePress(keyButton, Qt::LeftButton);
     ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::LeftButton);
-    EXPECT_TRUE(restOn(clearButton)); // consumed: Qt's own tip must not show either
+    EXPECT_TRUE(restOn(clearButton));  // consumed: Qt's own tip must not show either
     EXPECT_EQ(hint.balloon(), nullptr);
     EXPECT_FALSE(QToolTip::isVisible());
     QTest::mouseRelease(keyButton, Qt::LeftButton);
@@ -208,20 +209,48 @@ TEST_F(BalloonHintTest, BalloonHidesOnInput)
         bool hides;
     };
     const Row rows[] = {
-        {"mouse press elsewhere", [](BalloonHintTest& t) { QTest::mousePress(t.keyButton, Qt::LeftButton); QTest::mouseRelease(t.keyButton, Qt::LeftButton); }, true},
-        {"mouse press on the widget", [](BalloonHintTest& t) { QTest::mousePress(t.clearButton, Qt::LeftButton); QTest::mouseRelease(t.clearButton, Qt::LeftButton); }, true},
+        {"mouse press elsewhere",
+         [](BalloonHintTest& t) {
+             QTest::mousePress(t.keyButton, Qt::LeftButton);
+             QTest::mouseRelease(t.keyButton, Qt::LeftButton);
+         },
+         true},
+        {"mouse press on the widget",
+         [](BalloonHintTest& t) {
+             QTest::mousePress(t.clearButton, Qt::LeftButton);
+             QTest::mouseRelease(t.clearButton, Qt::LeftButton);
+         },
+         true},
         {"key press", [](BalloonHintTest& t) { QTest::keyClick(&t.window, Qt::Key_5); }, true},
-        {"wheel", [](BalloonHintTest& t) {
+        {"wheel",
+         [](BalloonHintTest& t) {
              QWheelEvent wheel(QPointF(5, 5), t.clearButton->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
                                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
              QApplication::sendEvent(t.clearButton, &wheel);
-         }, true},
-        {"pointer leaves the widget", [](BalloonHintTest& t) { QEvent leave(QEvent::Leave); QApplication::sendEvent(t.clearButton, &leave); }, true},
+         },
+         true},
+        {"pointer leaves the widget",
+         [](BalloonHintTest& t) {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(t.clearButton, &leave);
+         },
+         true},
         {"widget hides", [](BalloonHintTest& t) { t.clearButton->hide(); }, true},
         {"widget's hint changes", [](BalloonHintTest& t) { t.clearButton->setToolTip(QStringLiteral("Other")); }, true},
-        {"another widget's hint changes", [](BalloonHintTest& t) { t.keyButton->setToolTip(QStringLiteral("Other")); }, false},
-        {"widget is destroyed", [](BalloonHintTest& t) { delete t.clearButton; t.clearButton = nullptr; }, true},
-        {"pointer leaves another widget", [](BalloonHintTest& t) { QEvent leave(QEvent::Leave); QApplication::sendEvent(t.keyButton, &leave); }, false},
+        {"another widget's hint changes", [](BalloonHintTest& t) { t.keyButton->setToolTip(QStringLiteral("Other")); },
+         false},
+        {"widget is destroyed",
+         [](BalloonHintTest& t) {
+             delete t.clearButton;
+             t.clearButton = nullptr;
+         },
+         true},
+        {"pointer leaves another widget",
+         [](BalloonHintTest& t) {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(t.keyButton, &leave);
+         },
+         false},
         {"another widget hides", [](BalloonHintTest& t) { t.keyButton->hide(); }, false},
         {"hint switched off", [](BalloonHintTest& t) { t.hint.setActive(false); }, true},
     };
@@ -273,7 +302,7 @@ TEST_F(BalloonHintTest, BalloonStaysOnScreen)
         SCOPED_TRACE(std::to_string(pointer.x()) + "," + std::to_string(pointer.y()));
         hint.showBalloon(longText, pointer);
         ASSERT_NE(hint.balloon(), nullptr);
-        EXPECT_TRUE(screen.contains(hint.balloon()->geometry())) ;
+        EXPECT_TRUE(screen.contains(hint.balloon()->geometry()));
         // Never on top of the pointer's hot spot.
         EXPECT_FALSE(hint.balloon()->geometry().contains(pointer));
     }
@@ -297,4 +326,4 @@ TEST_F(BalloonHintTest, FollowsItsSettings)
     EXPECT_EQ(image.pixelColor(2, balloon->height() / 2), QColor(10, 200, 30));
 }
 
-} // namespace
+}  // namespace

@@ -11,9 +11,9 @@
 
 namespace {
 
-const QColor Back(255, 255, 128); // the dialer's pale yellow
+const QColor Back(255, 255, 128);  // the dialer's pale yellow
 const QColor Lit(Qt::black);
-constexpr int CellWidth = 9;       // 198 px over 22 columns
+constexpr int CellWidth = 9;  // 198 px over 22 columns
 
 class LEDLabelTest : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
     {
         QImage image(led.size() * dpr, QImage::Format_RGB32);
         image.setDevicePixelRatio(dpr);
-        image.fill(Qt::magenta); // anything left unpainted shows up
+        image.fill(Qt::magenta);  // anything left unpainted shows up
         led.render(&image);
         image.setDevicePixelRatio(1.0);
         return image;
@@ -78,7 +78,8 @@ TEST_F(LEDLabelTest, EveryGlyphLightsItsOwnCellOnlyAndAllDiffer)
     }
     for (qsizetype i = 0; i < Glyphs.size(); ++i)
         for (qsizetype j = i + 1; j < Glyphs.size(); ++j)
-            EXPECT_NE(cells[size_t(i)], cells[size_t(j)]) << Glyphs[i].toLatin1() << " looks like " << Glyphs[j].toLatin1();
+            EXPECT_NE(cells[size_t(i)], cells[size_t(j)])
+                << Glyphs[i].toLatin1() << " looks like " << Glyphs[j].toLatin1();
 }
 
 // Whatever a key puts in the display is drawn, not left as an empty cell.
@@ -99,7 +100,7 @@ TEST_F(LEDLabelTest, LettersIgnoreCase)
 TEST_F(LEDLabelTest, CharactersWithoutGlyphAreEmptyCells)
 {
     for (const QString& text : {QStringLiteral("#"), QStringLiteral("?"), QStringLiteral(" "), QStringLiteral("-"),
-                               QStringLiteral("\u00e9"), QStringLiteral("##")}) {
+                                QStringLiteral("\u00e9"), QStringLiteral("##")}) {
         SCOPED_TRACE(text.toStdString());
         led.setCaption(text);
         EXPECT_EQ(countNot(render(), Back), 0);
@@ -133,7 +134,7 @@ TEST_F(LEDLabelTest, ColoursAreRespected)
     led.setCaption(QStringLiteral("1"));
     const QImage one = cell(render(), 0);
     EXPECT_GT(count(one, lit), 0);
-    EXPECT_GT(count(one, unlit), 0); // the segments "1" leaves dark
+    EXPECT_GT(count(one, unlit), 0);  // the segments "1" leaves dark
     EXPECT_GT(count(one, Back), 0);
     EXPECT_EQ(count(one, Lit), 0);
 
@@ -147,7 +148,8 @@ TEST_F(LEDLabelTest, StraightSegmentsStayCrispAtEveryScale)
 {
     // Glyphs without diagonals must land on whole device pixels: no blended edge pixels.
     for (qreal dpr : {1.0, 2.0, 3.0}) {
-        for (const QString& text : {QStringLiteral("8"), QStringLiteral("H"), QStringLiteral("+"), QStringLiteral("E")}) {
+        for (const QString& text :
+             {QStringLiteral("8"), QStringLiteral("H"), QStringLiteral("+"), QStringLiteral("E")}) {
             SCOPED_TRACE(text.toStdString() + " at " + std::to_string(dpr));
             led.setCaption(text);
             const QImage image = render(dpr);
@@ -192,4 +194,4 @@ TEST_F(LEDLabelTest, AccessibleValueFollowsTheCaption)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&unnamed)->text(QAccessible::Name), QStringLiteral("123"));
 }
 
-} // namespace
+}  // namespace

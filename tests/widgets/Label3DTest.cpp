@@ -40,16 +40,14 @@ struct ReliefCount {
     int text = 0;
     int highlight = 0;
     int shade = 0;
-    int highlightBelowRightOfText = 0; // highlight pixels whose up-left neighbour is text
-    int shadeAboveLeftOfText = 0;      // shadow pixels whose down-right neighbour is text
+    int highlightBelowRightOfText = 0;  // highlight pixels whose up-left neighbour is text
+    int shadeAboveLeftOfText = 0;       // shadow pixels whose down-right neighbour is text
 };
 
 ReliefCount countRelief(const QImage& image)
 {
     ReliefCount c;
-    auto at = [&](int x, int y) {
-        return image.rect().contains(x, y) ? image.pixelColor(x, y) : QColor();
-    };
+    auto at = [&](int x, int y) { return image.rect().contains(x, y) ? image.pixelColor(x, y) : QColor(); };
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor px = image.pixelColor(x, y);
@@ -114,4 +112,4 @@ TEST(Label3DTest, FollowsAlignment)
     EXPECT_GT(firstTextColumn(b), firstTextColumn(a));
 }
 
-} // namespace
+}  // namespace
