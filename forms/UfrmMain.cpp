@@ -146,11 +146,7 @@ void TfrmMain::SpeedButton18Click()
         if (frmMem == nullptr)
             return;
         frmMem->setMainWindow(this);
-        const int result = frmMem->exec();
-        // Keys go to the dialer again at once, also where no window manager
-        // hands the focus back when the dialog closes.
-        activateWindow();
-        if (result == mrOk && !displayText().empty())
+        if (frmMem->exec() == mrOk && !displayText().empty())
             dial_.DialNumber();
     });
 }
