@@ -190,10 +190,11 @@ SoundService::SoundService() : impl_(std::make_unique<Impl>())
     want.samples = kWantedBufferFrames;
     want.callback = &Impl::callback;
     want.userdata = impl_.get();
-    // Rate, channels and buffer size are taken as the device has them and the
-    // sounds are converted to match; the sample format stays 16-bit (SDL converts).
-    const int allowed =
-        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
+    // Rate and channels are taken as the device has them and the sounds are
+    // converted to match; the sample format stays 16-bit and the buffer keeps
+    // our size (SDL converts and rebuffers). Allowed to change the size, SDL
+    // 2.26's dummy driver calls back with more bytes than its buffer holds.
+    const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
     impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &impl_->spec, allowed);
     if (impl_->device == 0) {
         std::fprintf(stderr, "Kalvoro: no sound device (%s); running silently\n", SDL_GetError());

@@ -380,6 +380,25 @@ TEST(SoundServiceSignals, SigtermStillEndsTheProgram)
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
+// --- Drivers without hardware -------------------------------------------------
+
+// The dummy driver (headless machines, CI) must never hand the callback more
+// than the buffer holds; under AddressSanitizer a write past it ends the run.
+TEST(SoundServiceDummyDriver, PlaysWithinItsBuffer)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        platform::SoundService service;
+        ASSERT_TRUE(service.hasDevice());
+        for (const char* key : {"1", "5", "9", "H"}) {
+            service.play(platform::ProgramDir() + key + ".wav");
+            std::this_thread::sleep_for(150ms);
+        }
+        EXPECT_GE(service.onsetStats().count, 1u);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 // --- No device -----------------------------------------------------------
 
 TEST(SoundServiceWithoutDevice, RunsSilentlyAfterOneWarning)
