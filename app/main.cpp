@@ -99,7 +99,6 @@ int main(int argc, char* argv[])
     frmMain = mainWindow.get();
     auto mem = std::make_unique<TfrmMem>(mainWindow.get());
     frmMem = mem.get();
-    frmMem->setMainWindow(frmMain);
     auto edit = std::make_unique<TfrmEdit>(mainWindow.get());
     frmEdit = edit.get();
 
