@@ -3,6 +3,7 @@
 // paced by the slider, then keeps the number for redial and empties the display.
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "dialer/MainWindowPort.h"
 
@@ -12,6 +13,8 @@ namespace dialer {
 using PlaySoundFn = std::function<void(const std::string& path)>;
 // Holds the thread for steps x 10 ms.
 using PauseFn = std::function<void(int steps)>;
+// Told when a pass begins, before its first tone (e.g. to say there is no sound).
+using PassBeginsFn = std::function<void()>;
 
 class DialSequence {
 public:
@@ -21,6 +24,8 @@ public:
 
     void DialNumber();
 
+    void setPassBegins(PassBeginsFn passBegins) { passBegins_ = std::move(passBegins); }
+
     // The redial buffer: empty at start, overwritten at the end of every pass.
     std::string LastNumber;
 
@@ -29,6 +34,7 @@ private:
     PlaySoundFn play_;
     std::string programDir_;
     PauseFn pause_;
+    PassBeginsFn passBegins_;
 };
 
 }  // namespace dialer

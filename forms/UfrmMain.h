@@ -25,6 +25,7 @@ public:
 
     // The dial sequence.
     void DialNumber();
+    dialer::DialSequence& dialSequence() { return dial_; }
 
     // The handlers, each entered through the error box's guard.
     void SpeedButton1Click(QAbstractButton* button);

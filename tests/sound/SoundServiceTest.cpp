@@ -87,6 +87,7 @@ public:
             RealtimeScope realtime;
             service_ = std::make_unique<platform::SoundService>();
         }
+        service_->waitForDevice(5s);
         opened_ = std::chrono::steady_clock::now();
     }
 
