@@ -81,9 +81,10 @@ constexpr auto kStartMargin = 4ms;
 constexpr auto kStaleAfter = 150ms;
 // libpulse's target for the whole stream latency (our writes plus the server's
 // buffer). SDL 2.26 sets it to one device buffer, which runs dry on a busy
-// machine at 10 ms; 25 ms leaves the server room for a late wake-up of our
-// thread, and the start latency still keeps a key press to sound near 30 ms.
-constexpr const char* kExactPulseLatencyMs = "25";
+// machine at 10 ms. At 20 ms the server asks for data in quarters of it, 5 ms,
+// exactly one of our buffers, so the callbacks come at the server's steady pace;
+// our thread may be 15 ms late before the stream runs dry.
+constexpr const char* kExactPulseLatencyMs = "20";
 constexpr const char* kNextBufferPulseLatencyMs = "10";
 // Reopening the device is tried at most this often.
 constexpr auto kRetryInterval = 1s;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace platform {
 
@@ -13,17 +12,16 @@ double seconds(StreamClock::Clock::time_point t)
     return std::chrono::duration<double>(t.time_since_epoch()).count();
 }
 
-// The loop starts wide so it locks within a few callbacks of the stream opening
-// (the first callbacks come in a burst while the server's buffer fills), then
-// narrows so that one callback's jitter moves the line by a fraction of a per cent.
-constexpr double kWideBandwidthHz = 8.0;
-constexpr double kNarrowBandwidthHz = 0.5;
-constexpr int kNarrowAfterUpdates = 200;
+// The first callbacks come in a burst while the server's buffer fills; they say
+// nothing about the stream's pace.
+constexpr int kSkipAtStart = 20;
 // A callback this far off the line means the stream stalled or restarted: start over.
 constexpr double kResetAfterSeconds = 0.1;
 // A sound card's clock is within a fraction of a per cent of nominal; a few per cent
 // covers drivers that pace themselves by sleeping (disk, dummy).
 constexpr double kMaxRateDeviation = 0.08;
+// Fewer points than this give the slope too little to go on: it stays nominal.
+constexpr std::size_t kPointsForSlope = 50;
 
 }  // namespace
 
@@ -32,41 +30,71 @@ StreamClock::StreamClock(double rate) : nominalSecondsPerFrame_(1.0 / rate), sec
 void StreamClock::update(Clock::time_point now, std::int64_t frame)
 {
     const double t = seconds(now);
-    const std::int64_t advanced = frame - anchorFrame_;
-    if (started_ && advanced > 0) {
-        const double predicted = anchorSeconds_ + advanced * secondsPerFrame_;
-        const double error = t - predicted;
-        if (std::abs(error) < kResetAfterSeconds) {
-            const double bandwidth = updates_ < kNarrowAfterUpdates ? kWideBandwidthHz : kNarrowBandwidthHz;
-            const double omega = 2 * std::numbers::pi * bandwidth * advanced * nominalSecondsPerFrame_;
-            const double b = std::min(1.0, std::numbers::sqrt2 * omega);
-            const double c = omega * omega;
-            anchorSeconds_ = predicted + b * error;
-            anchorFrame_ = frame;
-            secondsPerFrame_ += c * error / advanced;
-            secondsPerFrame_ = std::clamp(secondsPerFrame_, nominalSecondsPerFrame_ * (1 - kMaxRateDeviation),
-                                          nominalSecondsPerFrame_ * (1 + kMaxRateDeviation));
-            lastError_ = error;
-            ++updates_;
-            return;
+    if (started_) {
+        const double predicted = baseSeconds_ + intercept_ + secondsPerFrame_ * double(frame - baseFrame_);
+        lastError_ = t - predicted;
+        if (std::abs(lastError_) > kResetAfterSeconds && count_ > 0) {
+            started_ = false;
+            skipped_ = kSkipAtStart;  // a stall, not a new stream: no burst to wait out
         }
     }
-    started_ = true;
-    updates_ = 0;
-    anchorSeconds_ = t;
-    anchorFrame_ = frame;
-    secondsPerFrame_ = nominalSecondsPerFrame_;
-    lastError_ = 0;
+    if (!started_) {
+        started_ = true;
+        baseSeconds_ = t;
+        baseFrame_ = frame;
+        count_ = 0;
+        next_ = 0;
+        intercept_ = 0;
+        secondsPerFrame_ = nominalSecondsPerFrame_;
+        lastError_ = 0;
+    }
+    if (skipped_ < kSkipAtStart) {
+        // Until the burst is over the line simply follows the callbacks.
+        ++skipped_;
+        baseSeconds_ = t;
+        baseFrame_ = frame;
+        return;
+    }
+    times_[next_] = t - baseSeconds_;
+    frames_[next_] = double(frame - baseFrame_);
+    next_ = (next_ + 1) % kWindow;
+    count_ = std::min(count_ + 1, kWindow);
+    refit();
+}
+
+void StreamClock::refit()
+{
+    double meanT = 0, meanF = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        meanT += times_[i];
+        meanF += frames_[i];
+    }
+    meanT /= double(count_);
+    meanF /= double(count_);
+    double slope = nominalSecondsPerFrame_;
+    if (count_ >= kPointsForSlope) {
+        double sff = 0, sft = 0;
+        for (std::size_t i = 0; i < count_; ++i) {
+            const double df = frames_[i] - meanF;
+            sff += df * df;
+            sft += df * (times_[i] - meanT);
+        }
+        if (sff > 0)
+            slope = std::clamp(sft / sff, nominalSecondsPerFrame_ * (1 - kMaxRateDeviation),
+                               nominalSecondsPerFrame_ * (1 + kMaxRateDeviation));
+    }
+    secondsPerFrame_ = slope;
+    intercept_ = meanT - slope * meanF;
 }
 
 double StreamClock::frameAt(Clock::time_point t) const
 {
-    return anchorFrame_ + (seconds(t) - anchorSeconds_) / secondsPerFrame_;
+    return double(baseFrame_) + (seconds(t) - baseSeconds_ - intercept_) / secondsPerFrame_;
 }
 
 StreamClock::Clock::time_point StreamClock::timeOf(double frame) const
 {
-    const double t = anchorSeconds_ + (frame - anchorFrame_) * secondsPerFrame_;
+    const double t = baseSeconds_ + intercept_ + (frame - double(baseFrame_)) * secondsPerFrame_;
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t)));
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // A smoothed map between the steady clock and an audio stream's frame count,
-// fed with the time of each audio callback and the frame it starts at: a
-// second-order delay-locked loop, so the callbacks' jitter does not reach the
-// frames we compute from it.
+// fed with the time of each audio callback and the frame it starts at. A sound
+// server calls back with milliseconds of jitter (it asks for data in blocks of
+// its own), so the map is the least-squares line through the last two seconds
+// of callbacks: a tone's start must not move with one callback's timing.
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -17,20 +20,30 @@ public:
     // A callback running at `now` is about to render the stream from `frame` on.
     void update(Clock::time_point now, std::int64_t frame);
 
-    bool started() const { return started_; }
     // The stream frame whose callback time (as smoothed) is `t`; fractional.
     double frameAt(Clock::time_point t) const;
     Clock::time_point timeOf(double frame) const;
-    // The callback's distance from the smoothed line at the last update, in seconds.
+    // The last callback's distance from the line before it, in seconds.
     double lastError() const { return lastError_; }
     double framesPerSecond() const { return 1.0 / secondsPerFrame_; }
 
 private:
+    void refit();
+
+    static constexpr std::size_t kWindow = 512;
+
     double nominalSecondsPerFrame_;
     bool started_ = false;
-    int updates_ = 0;
-    double anchorSeconds_ = 0;  // steady clock, in seconds since its epoch
-    std::int64_t anchorFrame_ = 0;
+    int skipped_ = 0;
+    // Times relative to the first callback, frames relative to its frame.
+    double baseSeconds_ = 0;
+    std::int64_t baseFrame_ = 0;
+    std::array<double, kWindow> times_{};
+    std::array<double, kWindow> frames_{};
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+    // The line: time = intercept_ + secondsPerFrame_ * frame (both relative).
+    double intercept_ = 0;
     double secondsPerFrame_;
     double lastError_ = 0;
 };

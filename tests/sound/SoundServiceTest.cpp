@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "RealtimeScope.h"
 #include "SoundAnalysis.h"
 #include "dialer/DialSequence.h"
 #include "platform/ProgramDir.h"
@@ -45,34 +46,6 @@ void writeOddFormatTone(const std::string& path, double low, double high)
     soundtest::writeWav(path, 44100, 2, 8, samples);
 }
 
-// Timing on a busy machine (the whole suite running at once): a stall of the disk
-// driver's thread drops that time from the capture for good, and a starved dial
-// thread starts its tones late. Where the system allows it, the scope runs this
-// thread round-robin real-time, as a sound server's would, and restores it after;
-// threads started inside it (SDL's audio thread) keep the policy.
-class RealtimeScope {
-public:
-    RealtimeScope()
-    {
-        pthread_getschedparam(pthread_self(), &policy_, &param_);
-        sched_param realtime{};
-        realtime.sched_priority = 10;
-        raised_ = pthread_setschedparam(pthread_self(), SCHED_RR, &realtime) == 0;
-    }
-    ~RealtimeScope()
-    {
-        if (raised_)
-            pthread_setschedparam(pthread_self(), policy_, &param_);
-    }
-    RealtimeScope(const RealtimeScope&) = delete;
-    RealtimeScope& operator=(const RealtimeScope&) = delete;
-
-private:
-    int policy_ = SCHED_OTHER;
-    sched_param param_{};
-    bool raised_ = false;
-};
-
 // One SoundService on the disk driver, writing what it plays to a file.
 class DiskCapture {
 public:
@@ -84,7 +57,7 @@ public:
         unsetenv("SDL_DISKAUDIODELAY");
         {
             // The driver's thread inherits real-time scheduling while the device opens.
-            RealtimeScope realtime;
+            soundtest::RealtimeScope realtime;
             service_ = std::make_unique<platform::SoundService>();
         }
         service_->waitForDevice(5s);
@@ -195,7 +168,7 @@ TEST_P(DialPass, CapturedAudioDecodesToTheNumberWithTonesSpacedByTheDelay)
     dialer::DialSequence dial(window, [&](const std::string& path) { capture.service().play(path); }, soundDir);
     std::this_thread::sleep_for(30ms);
     {
-        RealtimeScope realtime;
+        soundtest::RealtimeScope realtime;
         dial.DialNumber();
     }
     std::this_thread::sleep_for(150ms);  // the last tone plays out after the pass
