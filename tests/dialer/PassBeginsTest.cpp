@@ -2,6 +2,7 @@
 // that there is no sound output).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ const PassBeginsCase kCases[] = {
     {"AFailingHookDoesNotStopThePass", "3", true, {"begin", "play:3.wav", "msg", "pause:18"}},
     {"NotForAnEmptyDisplay", "", false, {}},
 };
+
+void PrintTo(const PassBeginsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PassBegins : public ::testing::TestWithParam<PassBeginsCase> {};
 

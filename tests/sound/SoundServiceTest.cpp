@@ -25,6 +25,7 @@
 #include "RealtimeScope.h"
 #include "SoundAnalysis.h"
 #include "dialer/DialSequence.h"
+#include "dialer/KeyLetter.h"
 #include "platform/ProgramDir.h"
 #include "platform/SoundService.h"
 #include "tests/dialer/FakeWindow.h"
@@ -350,6 +351,49 @@ TEST(SoundServiceSignals, SigtermStillEndsTheProgram)
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
+// --- Drivers without hardware ---------------------------------------------
+
+// Every driver that needs no hardware gets the callback no more than its buffer
+// holds (under AddressSanitizer an overrun ends the test), and starts every tone.
+struct DriverCase {
+    const char* name;
+    const char* driver;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WithoutHardware : public ::testing::TestWithParam<DriverCase> {};
+
+TEST_P(WithoutHardware, PlaysEveryToneWithinTheBuffer)
+{
+    setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    {
+        platform::SoundService service;
+        ASSERT_TRUE(service.waitForDevice(5s));
+        std::this_thread::sleep_for(150ms);  // past the burst of a newly opened stream
+        for (const char key : std::string("1#5")) {
+            service.play(dialer::SoundFilePath(platform::ProgramDir(), key));
+            std::this_thread::sleep_for(120ms);
+        }
+        const auto stats = service.onsetStats();
+        EXPECT_EQ(stats.count, 3u);
+        EXPECT_EQ(stats.late, 0u);
+        // Each tone entered the stream one start latency after its play().
+        using Ms = std::chrono::duration<double, std::milli>;
+        EXPECT_NEAR(Ms(stats.lastLatency).count(), Ms(service.startLatency()).count(), 0.5);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+const DriverCase kDrivers[] = {{"Dummy", "dummy"}, {"Disk", "disk"}};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, WithoutHardware, ::testing::ValuesIn(kDrivers),
+                         [](const ::testing::TestParamInfo<DriverCase>& info) { return std::string(info.param.name); });
+
 // --- No device -----------------------------------------------------------
 
 TEST(SoundServiceWithoutDevice, RunsSilentlyAfterOneWarning)
@@ -358,10 +402,14 @@ TEST(SoundServiceWithoutDevice, RunsSilentlyAfterOneWarning)
     ::testing::internal::CaptureStderr();
     {
         platform::SoundService service;
-        EXPECT_FALSE(service.hasDevice());
+        EXPECT_FALSE(service.waitForDevice(5s));
         service.play(platform::ProgramDir() + "1.wav");
         service.play("/nonexistent/1.wav");
         EXPECT_EQ(service.onsetStats().count, 0u);
+        // The user is told once, with SDL's reason.
+        const std::string told = service.beginPass();
+        EXPECT_TRUE(told.starts_with("No sound output: ")) << told;
+        EXPECT_EQ(service.beginPass(), "");
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("no sound device"), std::string::npos) << err;

@@ -1,0 +1,79 @@
+#pragma once
+// What both sound benchmarks share: a private PulseAudio server with the service
+// in either timing on it, and where tones start in a recording of the sink.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MonitorRecording.h"
+#include "SoundAnalysis.h"
+#include "SoundServer.h"
+#include "platform/SoundService.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+inline double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+inline const char* timingName(platform::SoundService::Timing timing)
+{
+    return timing == platform::SoundService::Timing::Exact ? "exact start, 5 ms buffer"
+                                                           : "next buffer, 10 ms (before)";
+}
+
+// The private server, started once for the whole benchmark; null if it cannot run.
+inline std::unique_ptr<soundtest::SoundServer> startServer(const char* benchName)
+{
+    auto server = std::make_unique<soundtest::SoundServer>(
+        soundtest::ServerKind::PulseAudio,
+        std::filesystem::temp_directory_path() / ("kalvoro-" + std::string(benchName) + "-" + std::to_string(getpid())));
+    if (!server->start()) {
+        std::fprintf(stderr, "no private PulseAudio server: %s\n", server->why().c_str());
+        return nullptr;
+    }
+    server->useForThisProcess();
+    return server;
+}
+
+// Where each tone starts in the recording: the first loud sample after its call
+// (the recording's clock errs early, never late), refined to the sample by
+// matching the sound file. -1 where none was found.
+inline std::vector<long> toneStarts(const soundtest::MonitorRecording& recording,
+                                    const std::vector<Clock::time_point>& calls,
+                                    const std::vector<std::vector<int16_t>>& sounds)
+{
+    const std::vector<int16_t>& x = recording.samples();
+    std::vector<long> starts;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const size_t from = std::min(x.size(), recording.indexAt(calls[i]));
+        const size_t to = std::min(x.size(), from + 48000 / 10);
+        long found = -1;
+        for (size_t k = from; k < to; ++k)
+            if (std::abs(static_cast<int>(x[k])) >= 1000) {
+                found = static_cast<long>(soundtest::alignOnset(x, k, sounds[i], 240));
+                break;
+            }
+        starts.push_back(found);
+    }
+    return starts;
+}
+
+}  // namespace bench
