@@ -461,6 +461,10 @@ SoundService::SoundService(Timing timing) : impl_(std::make_shared<Impl>(timing)
 {
     // SDL would otherwise take over SIGINT/SIGTERM, and the program would no longer end on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The audio thread runs real-time where the system allows it (directly or
+    // through RealtimeKit), as a sound server's own threads do: a compiler or a
+    // browser busy on every core then cannot hold it until the stream runs dry.
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     // How sound servers and their volume mixers list the stream.
     SDL_SetHint(SDL_HINT_APP_NAME, "Kalvoro");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kalvoro");
