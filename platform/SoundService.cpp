@@ -1,6 +1,7 @@
 #include "platform/SoundService.h"
 
 #include <SDL.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -155,6 +156,7 @@ struct SoundService::Impl {
     Sound* fading = nullptr;
     size_t fadingPos = 0;
     int fadeDone = 0;  // frames of the fade already played
+    bool priorityRaised = false;
 
     std::atomic<std::uint64_t> onsetCount{0};
     std::atomic<std::uint64_t> lateCount{0};
@@ -163,6 +165,17 @@ struct SoundService::Impl {
     int wantedBufferFrames() const { return timing == Timing::Exact ? kExactBufferFrames : kNextBufferFrames; }
 
     // --- Audio callback ---
+
+    // The audio thread runs real-time where the system lets it, as a sound
+    // server's own threads do, so a compiler busy on every core cannot hold it
+    // until the stream runs dry. SDL 2.26 asks only RealtimeKit for that, which
+    // is often absent; elsewhere SDL's own raised nice level stays.
+    static void raiseThreadPriority()
+    {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_RR) + 3;
+        sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param);
+    }
 
     static void SDLCALL callback(void* user, Uint8* stream, int len)
     {
@@ -234,6 +247,10 @@ struct SoundService::Impl {
         const size_t chans = static_cast<size_t>(specChannels);
         const size_t frames = count / chans;
 
+        if (!priorityRaised) {
+            priorityRaised = true;
+            raiseThreadPriority();
+        }
         clock.update(Clock::now(), streamFrame);
         if (Sound* next = pending.exchange(nullptr, std::memory_order_acquire)) {
             retire(scheduled);  // a later play() replaces one that has not started yet
@@ -291,6 +308,16 @@ struct SoundService::Impl {
         Uint32 length = 0;
         if (SDL_LoadWAV(path.c_str(), &wav, &data, &length) == nullptr)
             return sound;
+        if (wav.format == AUDIO_S16SYS && wav.channels == sound->channels && wav.freq == sound->rate) {
+            // The sound set's own layout: a plain copy, several times quicker than
+            // SDL's converter, and play() is part of the time between two tones.
+            const auto* in = reinterpret_cast<const Sint16*>(data);
+            sound->samples.resize(length / sizeof(Sint16));
+            for (size_t i = 0; i < sound->samples.size(); ++i)
+                sound->samples[i] = static_cast<float>(in[i]) / 32768.0f;
+            SDL_FreeWAV(data);
+            return sound;
+        }
         SDL_AudioStream* stream =
             SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, sound->channels, sound->rate);
         if (stream != nullptr) {
@@ -393,6 +420,7 @@ struct SoundService::Impl {
         specBytes = have.size;
         fadeFrames = std::max(1, static_cast<int>(std::lround(kFadeSeconds * have.freq)));
         streamFrame = 0;
+        priorityRaised = false;
         clock = StreamClock(have.freq);
         startLatency = std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(static_cast<double>(have.samples) / have.freq)) +
@@ -461,10 +489,6 @@ SoundService::SoundService(Timing timing) : impl_(std::make_shared<Impl>(timing)
 {
     // SDL would otherwise take over SIGINT/SIGTERM, and the program would no longer end on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The audio thread runs real-time where the system allows it (directly or
-    // through RealtimeKit), as a sound server's own threads do: a compiler or a
-    // browser busy on every core then cannot hold it until the stream runs dry.
-    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     // How sound servers and their volume mixers list the stream.
     SDL_SetHint(SDL_HINT_APP_NAME, "Kalvoro");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kalvoro");

@@ -183,6 +183,27 @@ TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
 INSTANTIATE_TEST_SUITE_P(Servers, HeardPass, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          printKind);
 
+// --- How the server lists the stream -----------------------------------------
+
+class StreamListing : public ServerTest {};
+
+TEST_P(StreamListing, CarriesTheProgramsNameStreamNameAndIcon)
+{
+    platform::SoundService service;
+    ASSERT_TRUE(service.waitForDevice(10s));
+    soundtest::ChildOptions options;
+    options.argv = {soundtest::findProgram("pactl"), "list", "sink-inputs"};
+    options.env = server_->clientEnvironment();
+    std::string listing;
+    ASSERT_EQ(soundtest::ChildProcess::run(options, 5s, &listing), 0) << listing;
+    EXPECT_NE(listing.find("application.name = \"Kalvoro\""), std::string::npos) << listing;
+    EXPECT_NE(listing.find("media.name = \"Touch tones\""), std::string::npos) << listing;
+    EXPECT_NE(listing.find("application.icon_name = \"kalvoro\""), std::string::npos) << listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StreamListing, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         printKind);
+
 // --- A server that goes away and comes back --------------------------------
 
 class ServerComesBack : public ServerTest {};
