@@ -74,18 +74,19 @@ constexpr double kFadeSeconds = 0.003;
 // themselves by sleeping (disk, dummy) keep to.
 constexpr int kExactBufferFrames = 240;
 constexpr int kNextBufferFrames = 480;   // 10 ms at 48 kHz
-// Room for a callback running early against the smoothed clock and for play()
+// Room for a callback running early against the smoothed clock (the server asks
+// for 7.5 ms at a time, so ours come one or two to a request) and for play()
 // reading its file before the callback sees it.
-constexpr auto kStartMargin = 4ms;
+constexpr auto kStartMargin = 5ms;
 // A sound whose time passed longer ago than this (the device was away) is dropped
 // rather than started out of step with the rest.
 constexpr auto kStaleAfter = 150ms;
 // libpulse's target for the whole stream latency (our writes plus the server's
-// buffer). SDL 2.26 sets it to one device buffer, which runs dry on a busy
-// machine at 10 ms. At 20 ms the server asks for data in quarters of it, 5 ms,
-// exactly one of our buffers, so the callbacks come at the server's steady pace;
-// our thread may be 15 ms late before the stream runs dry.
-constexpr const char* kExactPulseLatencyMs = "20";
+// buffer). SDL 2.26 sets it to one device buffer, which runs dry at 10 ms as soon
+// as the machine is busy. At 30 ms the server keeps half of it queued from us
+// and our thread may be about 15 ms late before the stream runs dry; with the
+// start latency a key press is heard about 30 ms later, always the same.
+constexpr const char* kExactPulseLatencyMs = "30";
 constexpr const char* kNextBufferPulseLatencyMs = "10";
 // Reopening the device is tried at most this often.
 constexpr auto kRetryInterval = 1s;
@@ -249,7 +250,8 @@ struct SoundService::Impl {
 
         if (!priorityRaised) {
             priorityRaised = true;
-            raiseThreadPriority();
+            if (timing == Timing::Exact)
+                raiseThreadPriority();
         }
         clock.update(Clock::now(), streamFrame);
         if (Sound* next = pending.exchange(nullptr, std::memory_order_acquire)) {
