@@ -69,29 +69,30 @@ constexpr int kWantedRate = 48000;
 constexpr double kFadeSeconds = 0.003;
 // With exact starts the buffer only has to be small enough that the start latency
 // (one buffer plus the margin) stays short; the server's own buffer, set below,
-// is what keeps the stream from running dry.
-// 5 ms at 48 kHz: a whole number of milliseconds, which drivers that pace
+// is what keeps the stream from running dry. 7 ms: a quarter of that, so the
+// server asks for exactly one of our buffers at a time and the callbacks come at
+// its steady pace; and a whole number of milliseconds, which drivers that pace
 // themselves by sleeping (disk, dummy) keep to.
-constexpr int kExactBufferFrames = 240;
+constexpr int kExactBufferFrames = 336;
 constexpr int kNextBufferFrames = 480;   // 10 ms at 48 kHz
-// Room for a callback running early against the smoothed clock (the server asks
-// for 7.5 ms at a time, so ours come one or two to a request) and for play()
+// Room for a callback running early against the smoothed clock and for play()
 // reading its file before the callback sees it.
-constexpr auto kStartMargin = 5ms;
+constexpr auto kStartMargin = 4ms;
 // A sound whose time passed longer ago than this (the device was away) is dropped
 // rather than started out of step with the rest.
 constexpr auto kStaleAfter = 150ms;
 // libpulse's target for the whole stream latency (our writes plus the server's
 // buffer). SDL 2.26 sets it to one device buffer, which runs dry at 10 ms as soon
-// as the machine is busy. At 30 ms the server keeps half of it queued from us
-// and our thread may be about 15 ms late before the stream runs dry; with the
+// as the machine is busy. At 28 ms the server keeps about half of it queued from
+// us, so our thread may be some 14 ms late before the stream runs dry; with the
 // start latency a key press is heard about 30 ms later, always the same.
-constexpr const char* kExactPulseLatencyMs = "30";
+constexpr const char* kExactPulseLatencyMs = "28";
 constexpr const char* kNextBufferPulseLatencyMs = "10";
 // Reopening the device is tried at most this often.
 constexpr auto kRetryInterval = 1s;
 // An open that takes longer than this counts as failed for telling the user.
 constexpr auto kOpenTooSlow = 2s;
+// How often an open device is checked for having gone.
 constexpr auto kPollInterval = 250ms;
 // How long the destructor waits for the device to close before leaving it behind.
 constexpr auto kCloseWait = 500ms;

@@ -45,6 +45,16 @@ fs::path serverRoot()
     return fs::path(KALVORO_BUILD_DIR) / "sound-servers" / (std::to_string(::getpid()) + "-" + name.substr(0, 24));
 }
 
+// Removes the server's folder after the server is gone, unless the case failed
+// (its log is then kept for a look). Declared before the server.
+struct ServerRootCleanup {
+    ~ServerRootCleanup()
+    {
+        if (!::testing::Test::HasFailure())
+            fs::remove_all(serverRoot());
+    }
+};
+
 // A null sink left idle renders far ahead; a low-latency stream held on it this
 // long first (here: the service's own) makes the monitor follow the sink closely.
 constexpr auto kSinkSettles = 2500ms;
@@ -104,11 +114,10 @@ protected:
     void TearDown() override
     {
         server_.reset();
-        // A failed case keeps the server's log for a look.
-        if (!HasFailure())
-            fs::remove_all(serverRoot());
+        cleanup_.reset();
     }
 
+    std::unique_ptr<ServerRootCleanup> cleanup_ = std::make_unique<ServerRootCleanup>();
     std::unique_ptr<SoundServer> server_;
 };
 
@@ -250,6 +259,7 @@ class FaultMidPass : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultMidPass, PassEndsOnTimeAndTheServiceLetsGoWithinASecond)
 {
+    ServerRootCleanup cleanup;
     SoundServer server(ServerKind::PulseAudio, serverRoot());
     ASSERT_TRUE(server.start()) << server.why();
     server.useForThisProcess();
@@ -286,6 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultMidPass, ::testing::ValuesIn(kFaultCases),
 // pass, nor the end; the user hears about it once it has had its chance.
 TEST(HungServer, NeverHoldsTheCallerAndIsToldAfterTwoSeconds)
 {
+    ServerRootCleanup cleanup;
     SoundServer server(ServerKind::PulseAudio, serverRoot());
     ASSERT_TRUE(server.start()) << server.why();
     server.useForThisProcess();
@@ -311,6 +322,7 @@ TEST(HungServer, NeverHoldsTheCallerAndIsToldAfterTwoSeconds)
 
 TEST(NoServer, SaysSoOnceAndAgainOnlyAfterSoundHasWorked)
 {
+    ServerRootCleanup cleanup;
     SoundServer server(ServerKind::PulseAudio, serverRoot());
     server.useForThisProcess();  // its address, before it runs
 
