@@ -36,6 +36,12 @@ std::string findProgram(const std::string& name)
 SoundServer::SoundServer(ServerKind kind, fs::path root)
     : kind_(kind), root_(std::move(root)), runtime_(root_ / "run"), log_(root_ / "server.log")
 {
+    // The most verbose log is written by the server's main thread, which also
+    // answers our stream's requests: on a disk file a journal commit can hold it
+    // long enough to run the stream dry. In memory it cannot.
+    if (fs::is_directory("/dev/shm"))
+        log_ = fs::path("/dev/shm") / ("kalvoro-" + root_.filename().string() + ".log");
+    fs::remove(log_);
     fs::remove_all(root_);
     fs::create_directories(runtime_ / "pulse");
     fs::create_directories(root_ / "home");
@@ -47,6 +53,12 @@ SoundServer::~SoundServer()
 {
     keepAwake_.stop(SIGTERM, 500ms);
     server_.stop(SIGTERM, 2000ms);
+    if (log_.parent_path() != root_) {
+        // Kept beside the rest for a look, if the folder is kept.
+        std::error_code ec;
+        fs::copy_file(log_, root_ / "server.log", fs::copy_options::overwrite_existing, ec);
+        fs::remove(log_, ec);
+    }
 }
 
 std::string SoundServer::address() const
@@ -113,6 +125,9 @@ bool SoundServer::startPulseAudio()
     // -n: none of the system's default modules; the script loads ours. The log at
     // the most verbose level is where underruns show.
     options.argv = {program, "--daemonize=no", "--system=false", "-n", "-F", script.string(), "--exit-idle-time=-1",
+                    // memfd blocks for a recording client fail in this version and fall back to
+                    // copying on the main thread; plain shared memory works everywhere.
+                    "--enable-memfd=no",
                     "--use-pid-file=no", "--log-time=1", "--log-target=file:" + log_.string(), "-vvvv"};
     options.env = clientEnvironment();
     options.outputPath = (root_ / "server.out").string();
