@@ -69,24 +69,31 @@ constexpr int kWantedRate = 48000;
 constexpr double kFadeSeconds = 0.003;
 // With exact starts the buffer only has to be small enough that the start latency
 // (one buffer plus the margin) stays short; the server's own buffer, set below,
-// is what keeps the stream from running dry. 7 ms: a quarter of that, so the
+// is what keeps the stream from running dry. 6 ms: a quarter of that, so the
 // server asks for exactly one of our buffers at a time and the callbacks come at
 // its steady pace; and a whole number of milliseconds, which drivers that pace
 // themselves by sleeping (disk, dummy) keep to.
-constexpr int kExactBufferFrames = 336;
+constexpr int kExactBufferFrames = 288;
 constexpr int kNextBufferFrames = 480;   // 10 ms at 48 kHz
 // Room for a callback running early against the smoothed clock and for play()
-// reading its file before the callback sees it.
+// reading its file before the callback sees it. A server that calls back in
+// bursts (PipeWire's pulse layer asks for several of our buffers at once) needs
+// more: the margin then grows to the earliest callback seen plus kStartSlack,
+// and never shrinks while the device is open, so tones keep their spacing.
 constexpr auto kStartMargin = 4ms;
+constexpr auto kStartSlack = 1ms;
+constexpr auto kMaxStartMargin = 30ms;
 // A sound whose time passed longer ago than this (the device was away) is dropped
 // rather than started out of step with the rest.
 constexpr auto kStaleAfter = 150ms;
 // libpulse's target for the whole stream latency (our writes plus the server's
 // buffer). SDL 2.26 sets it to one device buffer, which runs dry at 10 ms as soon
-// as the machine is busy. At 28 ms the server keeps about half of it queued from
-// us, so our thread may be some 14 ms late before the stream runs dry; with the
-// start latency a key press is heard about 30 ms later, always the same.
-constexpr const char* kExactPulseLatencyMs = "28";
+// as the machine is busy. At 24 ms the server keeps about half of it queued from
+// us, so our thread may be some 12 ms late before the stream runs dry (and it
+// runs real-time where it may); with the start latency a key press is heard
+// under 30 ms later, always the same. (Larger, PipeWire's pulse layer starts
+// resampling our stream and the tones' spacing wanders by a millisecond.)
+constexpr const char* kExactPulseLatencyMs = "24";
 constexpr const char* kNextBufferPulseLatencyMs = "10";
 // Reopening the device is tried at most this often.
 constexpr auto kRetryInterval = 1s;
@@ -152,6 +159,7 @@ struct SoundService::Impl {
     std::int64_t streamFrame = 0;
     StreamClock clock{kWantedRate};
     Clock::duration startLatency{};
+    Clock::duration bufferDuration{};
     Sound* scheduled = nullptr;  // taken from pending, waiting for its frame
     Sound* current = nullptr;
     size_t currentPos = 0;  // in frames
@@ -188,6 +196,19 @@ struct SoundService::Impl {
     {
         if (sound != nullptr && !retired.push(sound))
             delete sound;  // never expected: the calling thread drains on every play()
+    }
+
+    void growStartLatency()
+    {
+        const auto early = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(clock.earliest()));
+        const auto margin = std::min<Clock::duration>(std::max<Clock::duration>(kStartMargin, early + kStartSlack),
+                                                      kMaxStartMargin);
+        const auto wanted = bufferDuration + margin;
+        if (wanted > startLatency + 250us) {
+            startLatency = wanted;
+            startLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(startLatency).count(),
+                                 std::memory_order_release);
+        }
     }
 
     // The frame (from the start of this buffer) where the scheduled sound starts,
@@ -255,6 +276,7 @@ struct SoundService::Impl {
                 raiseThreadPriority();
         }
         clock.update(Clock::now(), streamFrame);
+        growStartLatency();
         if (Sound* next = pending.exchange(nullptr, std::memory_order_acquire)) {
             retire(scheduled);  // a later play() replaces one that has not started yet
             scheduled = next;
@@ -425,9 +447,9 @@ struct SoundService::Impl {
         streamFrame = 0;
         priorityRaised = false;
         clock = StreamClock(have.freq);
-        startLatency = std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(static_cast<double>(have.samples) / have.freq)) +
-                       kStartMargin;
+        bufferDuration = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(have.samples) / have.freq));
+        startLatency = bufferDuration + kStartMargin;
         dropCallbackSounds();
         rate.store(have.freq, std::memory_order_release);
         channels.store(have.channels, std::memory_order_release);

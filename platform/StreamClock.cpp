@@ -22,6 +22,8 @@ constexpr double kResetAfterSeconds = 0.1;
 constexpr double kMaxRateDeviation = 0.08;
 // Fewer points than this give the slope too little to go on: it stays nominal.
 constexpr std::size_t kPointsForSlope = 50;
+// How early callbacks come needs fewer: a burst pattern shows within a few.
+constexpr std::size_t kPointsForEarliest = 8;
 
 }  // namespace
 
@@ -45,6 +47,7 @@ void StreamClock::update(Clock::time_point now, std::int64_t frame)
         count_ = 0;
         next_ = 0;
         intercept_ = 0;
+        earliest_ = 0;
         secondsPerFrame_ = nominalSecondsPerFrame_;
         lastError_ = 0;
     }
@@ -85,6 +88,11 @@ void StreamClock::refit()
     }
     secondsPerFrame_ = slope;
     intercept_ = meanT - slope * meanF;
+    earliest_ = 0;
+    if (count_ >= kPointsForEarliest) {
+        for (std::size_t i = 0; i < count_; ++i)
+            earliest_ = std::max(earliest_, intercept_ + slope * frames_[i] - times_[i]);
+    }
 }
 
 double StreamClock::frameAt(Clock::time_point t) const

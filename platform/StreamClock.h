@@ -26,6 +26,9 @@ public:
     // The last callback's distance from the line before it, in seconds.
     double lastError() const { return lastError_; }
     double framesPerSecond() const { return 1.0 / secondsPerFrame_; }
+    // How much earlier than the line the earliest callback in the window came,
+    // in seconds (0 until the line has enough points to go on).
+    double earliest() const { return earliest_; }
 
 private:
     void refit();
@@ -46,6 +49,7 @@ private:
     double intercept_ = 0;
     double secondsPerFrame_;
     double lastError_ = 0;
+    double earliest_ = 0;
 };
 
 }  // namespace platform

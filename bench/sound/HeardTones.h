@@ -35,7 +35,7 @@ inline double percentile(std::vector<double> v, double p)
 
 inline const char* timingName(platform::SoundService::Timing timing)
 {
-    return timing == platform::SoundService::Timing::Exact ? "exact start, 7 ms buffer"
+    return timing == platform::SoundService::Timing::Exact ? "exact start, 6 ms buffer"
                                                            : "next buffer, 10 ms (before)";
 }
 
