@@ -97,8 +97,8 @@ int main(int argc, char** argv)
 {
     // Six passes at each delay: a little under a minute of dialing per timing.
     const int passes = argc > 1 ? std::atoi(argv[1]) : 6;
-    auto server = bench::startServer("pacing");
-    if (!server)
+    bench::PrivateServer server("pacing");
+    if (!server.running())
         return 1;
     for (const auto timing : {SoundService::Timing::NextBuffer, SoundService::Timing::Exact}) {
         const Figures f = run(*server, timing, passes);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,19 +40,35 @@ inline const char* timingName(platform::SoundService::Timing timing)
                                                            : "next buffer, 10 ms (before)";
 }
 
-// The private server, started once for the whole benchmark; null if it cannot run.
-inline std::unique_ptr<soundtest::SoundServer> startServer(const char* benchName)
-{
-    auto server = std::make_unique<soundtest::SoundServer>(
-        soundtest::ServerKind::PulseAudio,
-        std::filesystem::temp_directory_path() / ("kalvoro-" + std::string(benchName) + "-" + std::to_string(getpid())));
-    if (!server->start()) {
-        std::fprintf(stderr, "no private PulseAudio server: %s\n", server->why().c_str());
-        return nullptr;
+// The private server, started once for the whole benchmark, in a folder of its
+// own that goes with it.
+class PrivateServer {
+public:
+    explicit PrivateServer(const char* benchName)
+        : root_(std::filesystem::temp_directory_path() /
+                ("kalvoro-" + std::string(benchName) + "-" + std::to_string(getpid()))),
+          server_(std::make_unique<soundtest::SoundServer>(soundtest::ServerKind::PulseAudio, root_))
+    {
+        if (server_->start())
+            server_->useForThisProcess();
+        else
+            std::fprintf(stderr, "no private PulseAudio server: %s\n", server_->why().c_str());
     }
-    server->useForThisProcess();
-    return server;
-}
+    ~PrivateServer()
+    {
+        server_.reset();
+        std::filesystem::remove_all(root_);
+    }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    bool running() const { return server_->why().empty(); }
+    soundtest::SoundServer& operator*() { return *server_; }
+
+private:
+    std::filesystem::path root_;
+    std::unique_ptr<soundtest::SoundServer> server_;
+};
 
 // Where each tone starts in the recording: the first loud sample after its call
 // (the recording's clock errs early, never late), refined to the sample by

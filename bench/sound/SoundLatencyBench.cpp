@@ -25,8 +25,8 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
     const int playsPerRun = argc > 2 ? std::atoi(argv[2]) : 40;
-    auto server = bench::startServer("latency");
-    if (!server)
+    bench::PrivateServer server("latency");
+    if (!server.running())
         return 1;
     const std::string files[] = {platform::ProgramDir() + "1.wav", platform::ProgramDir() + "9.wav"};
     const std::vector<int16_t> sounds[] = {soundtest::readWav(files[0]).samples, soundtest::readWav(files[1]).samples};
