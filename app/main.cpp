@@ -84,8 +84,9 @@ int main(int argc, char* argv[])
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
                               QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
 
-    // The sound device opens shortly after the window is shown (or at the first tone,
-    // should that come sooner), so opening it never delays the window.
+    // The sound service starts shortly after the window is shown (or at the first tone,
+    // should that come sooner); it opens the device on a thread of its own, so a
+    // sound server that hangs never holds the window.
     std::optional<platform::SoundService> sound;
     auto openSound = [&sound]() -> platform::SoundService& {
         if (!sound)
@@ -97,6 +98,12 @@ int main(int argc, char* argv[])
     // Created in this order and freed in the reverse order at the end.
     auto mainWindow = std::make_unique<TfrmMain>(play);
     frmMain = mainWindow.get();
+    // A pass without sound output says so once, then dials silently.
+    frmMain->dialSequence().setPassBegins([&openSound] {
+        const std::string problem = openSound().beginPass();
+        if (!problem.empty())
+            ShowErrorBox(QString::fromStdString(problem));
+    });
     auto mem = std::make_unique<TfrmMem>(mainWindow.get());
     frmMem = mem.get();
     auto edit = std::make_unique<TfrmEdit>(mainWindow.get());

@@ -49,6 +49,13 @@ void DialSequence::DialNumber()
     };
     std::optional<Depth> depth(depth_);
     const std::size_t count = window_.displayText().size();
+    if (passBegins_ && count > 0) {
+        try {
+            passBegins_();
+        } catch (...) {
+            // Like a failed tone, this must not stop the number.
+        }
+    }
     for (std::size_t p = 0; p < count; ++p) {
         try {
             const std::string text = window_.displayText();

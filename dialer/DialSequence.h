@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "dialer/MainWindowPort.h"
 
@@ -13,6 +14,8 @@ namespace dialer {
 using PlaySoundFn = std::function<void(const std::string& path)>;
 // Holds the thread for steps x 10 ms.
 using PauseFn = std::function<void(int steps)>;
+// Told when a pass begins, before its first tone (e.g. to say there is no sound).
+using PassBeginsFn = std::function<void()>;
 
 class DialSequence {
 public:
@@ -33,6 +36,7 @@ public:
     // from inside another. A number handed in from outside waits while this is not 0.
     int passesRunning() const { return depth_; }
     bool running() const { return depth_ > 0; }
+    void setPassBegins(PassBeginsFn passBegins) { passBegins_ = std::move(passBegins); }
 
     // The redial buffer: empty at start, overwritten at the end of every pass.
     std::string LastNumber;
@@ -47,6 +51,7 @@ private:
     PauseFn pause_;
     int depth_ = 0;
     std::deque<char> waitingKeys_;
+    PassBeginsFn passBegins_;
 };
 
 }  // namespace dialer

@@ -31,6 +31,7 @@ public:
     // Dial passes under way (nested ones counted); a number handed in from
     // another start of the program waits until this is 0.
     int dialPassesRunning() const { return dial_.passesRunning(); }
+    dialer::DialSequence& dialSequence() { return dial_; }
 
     // The handlers, each entered through the error box's guard.
     void SpeedButton1Click(QAbstractButton* button);

@@ -1,25 +1,36 @@
 #include "platform/SoundService.h"
 
 #include <SDL.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <numbers>
+#include <optional>
+#include <thread>
 #include <vector>
+
+#include "platform/StreamClock.h"
 
 namespace platform {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
-// A decoded sound in the device's layout: interleaved floats at the device's
-// rate and channel count. An empty one stands for silence.
+// A decoded sound in the device's layout as it was when play() read it:
+// interleaved floats. An empty one stands for silence.
 struct Sound {
     std::vector<float> samples;
+    int rate = 0;
+    int channels = 0;
     Clock::time_point requestedAt;
 };
 
@@ -55,36 +66,128 @@ private:
 };
 
 constexpr int kWantedRate = 48000;
-constexpr int kWantedBufferFrames = 480;  // 10 ms at 48 kHz
 constexpr double kFadeSeconds = 0.003;
+// With exact starts the buffer only has to be small enough that the start latency
+// (one buffer plus the margin) stays short; the server's own buffer, set below,
+// is what keeps the stream from running dry. 6 ms: a quarter of that, so the
+// server asks for exactly one of our buffers at a time and the callbacks come at
+// its steady pace; and a whole number of milliseconds, which drivers that pace
+// themselves by sleeping (disk, dummy) keep to.
+constexpr int kExactBufferFrames = 288;
+constexpr int kNextBufferFrames = 480;  // 10 ms at 48 kHz
+// Room for a callback running early against the smoothed clock and for play()
+// reading its file before the callback sees it. A server that calls back in
+// bursts (PipeWire's pulse layer asks for several of our buffers at once) needs
+// more: the margin then grows to the earliest callback seen plus kStartSlack,
+// and never shrinks while the device is open, so tones keep their spacing.
+constexpr auto kStartMargin = 4ms;
+constexpr auto kStartSlack = 1ms;
+constexpr auto kMaxStartMargin = 30ms;
+// A sound whose time passed longer ago than this (the device was away) is dropped
+// rather than started out of step with the rest.
+constexpr auto kStaleAfter = 150ms;
+// libpulse's target for the whole stream latency (our writes plus the server's
+// buffer). SDL 2.26 sets it to one device buffer, which runs dry at 10 ms as soon
+// as the machine is busy. At 24 ms the server keeps about half of it queued from
+// us, so our thread may be some 12 ms late before the stream runs dry (and it
+// runs real-time where it may); with the start latency a key press is heard
+// under 30 ms later, always the same. (Larger, PipeWire's pulse layer starts
+// resampling our stream and the tones' spacing wanders by a millisecond.)
+constexpr const char* kExactPulseLatencyMs = "24";
+constexpr const char* kNextBufferPulseLatencyMs = "10";
+// Reopening the device is tried at most this often.
+constexpr auto kRetryInterval = 1s;
+// An open that takes longer than this counts as failed for telling the user.
+constexpr auto kOpenTooSlow = 2s;
+// How often an open device is checked for having gone.
+constexpr auto kPollInterval = 250ms;
+// How long the destructor waits for the device to close before leaving it behind.
+constexpr auto kCloseWait = 500ms;
+
+// Whether the user chose the PulseAudio latency himself; read once, before we set it.
+bool userSetPulseLatency()
+{
+    static const bool set = std::getenv("PULSE_LATENCY_MSEC") != nullptr;
+    return set;
+}
 
 }  // namespace
 
 struct SoundService::Impl {
-    SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
-    bool audioInitialised = false;
-    int fadeFrames = 1;
+    explicit Impl(Timing t) : timing(t) {}
+    ~Impl()
+    {
+        delete pending.exchange(nullptr);
+        dropCallbackSounds();
+        freeRetired();
+    }
+
+    const Timing timing;
+
+    // --- Worker thread: every SDL call that may wait on the sound system. ---
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopRequested = false;                       // guarded by mutex
+    bool checkRequested = true;                       // guarded by mutex; the first open is asked for at once
+    bool workerDone = false;                          // guarded by mutex
+    std::string failure;                              // guarded by mutex: SDL's reason for the last failure
+    bool failureTold = false;                         // guarded by mutex
+    bool warnedOnConsole = false;                     // guarded by mutex
+    std::optional<Clock::time_point> attemptStarted;  // guarded by mutex; set while an open runs
+    Clock::time_point lastAttempt{};                  // worker only
+    bool attempted = false;                           // worker only
+    bool audioInitialised = false;                    // worker only
+    SDL_AudioDeviceID device = 0;                     // worker only
+
+    // Published by the worker for the other threads.
+    std::atomic<bool> open{false};
+    std::atomic<int> rate{kWantedRate};
+    std::atomic<int> channels{1};
+    std::atomic<int> bufferFrames{0};
+    std::atomic<std::int64_t> startLatencyNs{0};
 
     // The only thing the calling thread and the callback share: the next sound,
     // swapped in with one atomic exchange on either side.
     std::atomic<Sound*> pending{nullptr};
     RetiredSounds retired;
 
-    // Owned by the callback alone while the device is open.
+    // Owned by the callback while the device is open, by the worker otherwise.
+    int specChannels = 1;
+    int specRate = kWantedRate;
+    size_t specBytes = 0;
+    int fadeFrames = 1;
+    std::int64_t streamFrame = 0;
+    StreamClock clock{kWantedRate};
+    Clock::duration startLatency{};
+    Clock::duration bufferDuration{};
+    Sound* scheduled = nullptr;  // taken from pending, waiting for its frame
     Sound* current = nullptr;
     size_t currentPos = 0;  // in frames
     Sound* fading = nullptr;
     size_t fadingPos = 0;
     int fadeDone = 0;  // frames of the fade already played
+    bool priorityRaised = false;
 
     std::atomic<std::uint64_t> onsetCount{0};
+    std::atomic<std::uint64_t> lateCount{0};
     std::atomic<std::int64_t> lastOnsetNs{0};
 
-    static void SDLCALL callback(void* user, Uint8* stream, int len)
+    int wantedBufferFrames() const { return timing == Timing::Exact ? kExactBufferFrames : kNextBufferFrames; }
+
+    // --- Audio callback ---
+
+    // The audio thread runs real-time where the system lets it, as a sound
+    // server's own threads do, so a compiler busy on every core cannot hold it
+    // until the stream runs dry. SDL 2.26 asks only RealtimeKit for that, which
+    // is often absent; elsewhere SDL's own raised nice level stays.
+    static void raiseThreadPriority()
     {
-        static_cast<Impl*>(user)->render(reinterpret_cast<Sint16*>(stream), static_cast<size_t>(len) / sizeof(Sint16));
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_RR) + 3;
+        sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param);
     }
+
+    static void SDLCALL callback(void* user, Uint8* stream, int len) { static_cast<Impl*>(user)->render(stream, len); }
 
     void retire(Sound* sound)
     {
@@ -92,43 +195,108 @@ struct SoundService::Impl {
             delete sound;  // never expected: the calling thread drains on every play()
     }
 
-    void render(Sint16* out, size_t count)
+    void growStartLatency()
     {
-        const size_t channels = spec.channels;
-        const size_t frames = count / channels;
-
-        if (Sound* next = pending.exchange(nullptr, std::memory_order_acquire)) {
-            // A sound cut off in the middle of its own fade-out ends hard; it is
-            // already quiet by then.
-            retire(fading);
-            fading = current;
-            fadingPos = currentPos;
-            fadeDone = 0;
-            current = next;
-            currentPos = 0;
-            if (!next->samples.empty()) {
-                const auto waited = Clock::now() - next->requestedAt;
-                lastOnsetNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count(),
-                                  std::memory_order_relaxed);
-                onsetCount.fetch_add(1, std::memory_order_release);
-            }
+        const auto early = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(clock.earliest()));
+        const auto margin =
+            std::min<Clock::duration>(std::max<Clock::duration>(kStartMargin, early + kStartSlack), kMaxStartMargin);
+        const auto wanted = bufferDuration + margin;
+        if (wanted > startLatency + 250us) {
+            startLatency = wanted;
+            startLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(startLatency).count(),
+                                 std::memory_order_release);
         }
+    }
+
+    // The frame (from the start of this buffer) where the scheduled sound starts,
+    // or `frames` if it belongs to a later buffer.
+    size_t startFrameOfScheduled(size_t frames)
+    {
+        if (scheduled == nullptr)
+            return frames;
+        if (timing == Timing::NextBuffer)
+            return 0;
+        const double due = clock.frameAt(scheduled->requestedAt + startLatency);
+        const double offset = std::floor(due - static_cast<double>(streamFrame) + 0.5);
+        if (offset >= static_cast<double>(frames))
+            return frames;
+        if (offset >= 0)
+            return static_cast<size_t>(offset);
+        lateCount.fetch_add(1, std::memory_order_relaxed);
+        if (-offset > std::chrono::duration<double>(kStaleAfter).count() * specRate) {
+            retire(scheduled);
+            scheduled = nullptr;
+            return frames;
+        }
+        return 0;
+    }
+
+    void startScheduled(size_t frameInBuffer)
+    {
+        // A sound cut off in the middle of its own fade-out ends hard; it is
+        // already quiet by then.
+        retire(fading);
+        fading = current;
+        fadingPos = currentPos;
+        fadeDone = 0;
+        current = scheduled;
+        scheduled = nullptr;
+        currentPos = 0;
+        if (!current->samples.empty()) {
+            const auto at = clock.timeOf(static_cast<double>(streamFrame + static_cast<std::int64_t>(frameInBuffer)));
+            lastOnsetNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(at - current->requestedAt).count(),
+                              std::memory_order_relaxed);
+            onsetCount.fetch_add(1, std::memory_order_release);
+        }
+    }
+
+    float sampleOf(const Sound* sound, size_t pos, size_t c) const
+    {
+        if (sound->rate != specRate || sound->channels != specChannels)
+            return 0.0f;  // read for another layout: silence rather than noise
+        const size_t at = pos * static_cast<size_t>(specChannels) + c;
+        return at < sound->samples.size() ? sound->samples[at] : 0.0f;
+    }
+
+    void render(Uint8* stream, int len)
+    {
+        // Never more than the buffer we were given at open, whatever a driver says.
+        const size_t bytes = std::min(static_cast<size_t>(std::max(len, 0)), specBytes);
+        auto* out = reinterpret_cast<Sint16*>(stream);
+        const size_t count = bytes / sizeof(Sint16);
+        const size_t chans = static_cast<size_t>(specChannels);
+        const size_t frames = count / chans;
+
+        if (!priorityRaised) {
+            priorityRaised = true;
+            if (timing == Timing::Exact)
+                raiseThreadPriority();
+        }
+        clock.update(Clock::now(), streamFrame);
+        growStartLatency();
+        if (Sound* next = pending.exchange(nullptr, std::memory_order_acquire)) {
+            retire(scheduled);  // a later play() replaces one that has not started yet
+            scheduled = next;
+        }
+        size_t startAt = startFrameOfScheduled(frames);
 
         for (size_t f = 0; f < frames; ++f) {
+            if (f == startAt)
+                startScheduled(f);
             float gain = 0.0f;
-            if (fading != nullptr) {
+            if (fading != nullptr)
                 gain = 0.5f * (1.0f + std::cos(static_cast<float>(std::numbers::pi) * fadeDone / fadeFrames));
-            }
-            for (size_t c = 0; c < channels; ++c) {
+            for (size_t c = 0; c < chans; ++c) {
                 float v = 0.0f;
-                if (current != nullptr && (currentPos + 1) * channels <= current->samples.size())
-                    v += current->samples[currentPos * channels + c];
-                if (fading != nullptr && (fadingPos + 1) * channels <= fading->samples.size())
-                    v += gain * fading->samples[fadingPos * channels + c];
+                if (current != nullptr)
+                    v += sampleOf(current, currentPos, c);
+                if (fading != nullptr)
+                    v += gain * sampleOf(fading, fadingPos, c);
                 const float scaled = std::clamp(v * 32768.0f, -32768.0f, 32767.0f);
-                out[f * channels + c] = static_cast<Sint16>(std::lrint(scaled));
+                out[f * chans + c] = static_cast<Sint16>(std::lrint(scaled));
             }
-            ++currentPos;
+            if (current != nullptr)
+                ++currentPos;
             if (fading != nullptr) {
                 ++fadingPos;
                 if (++fadeDone >= fadeFrames) {
@@ -138,8 +306,11 @@ struct SoundService::Impl {
             }
         }
         // Whatever SDL asked for beyond whole frames stays silent.
-        std::fill(out + frames * channels, out + count, Sint16{0});
+        std::fill(reinterpret_cast<Uint8*>(out + frames * chans), stream + bytes, Uint8{0});
+        streamFrame += static_cast<std::int64_t>(frames);
     }
+
+    // --- Calling thread ---
 
     void freeRetired()
     {
@@ -152,18 +323,30 @@ struct SoundService::Impl {
     Sound* load(const std::string& path) const
     {
         auto* sound = new Sound;
+        sound->rate = rate.load(std::memory_order_acquire);
+        sound->channels = channels.load(std::memory_order_acquire);
         SDL_AudioSpec wav{};
         Uint8* data = nullptr;
         Uint32 length = 0;
         if (SDL_LoadWAV(path.c_str(), &wav, &data, &length) == nullptr)
             return sound;
+        if (wav.format == AUDIO_S16SYS && wav.channels == sound->channels && wav.freq == sound->rate) {
+            // The sound set's own layout: a plain copy, several times quicker than
+            // SDL's converter, and play() is part of the time between two tones.
+            const auto* in = reinterpret_cast<const Sint16*>(data);
+            sound->samples.resize(length / sizeof(Sint16));
+            for (size_t i = 0; i < sound->samples.size(); ++i)
+                sound->samples[i] = static_cast<float>(in[i]) / 32768.0f;
+            SDL_FreeWAV(data);
+            return sound;
+        }
         SDL_AudioStream* stream =
-            SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, spec.channels, spec.freq);
+            SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, sound->channels, sound->rate);
         if (stream != nullptr) {
             if (SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-                const int bytes = SDL_AudioStreamAvailable(stream);
-                sound->samples.resize(static_cast<size_t>(bytes) / sizeof(float));
-                const int got = SDL_AudioStreamGet(stream, sound->samples.data(), bytes);
+                const int available = SDL_AudioStreamAvailable(stream);
+                sound->samples.resize(static_cast<size_t>(available) / sizeof(float));
+                const int got = SDL_AudioStreamGet(stream, sound->samples.data(), available);
                 sound->samples.resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
             }
             SDL_FreeAudioStream(stream);
@@ -171,82 +354,250 @@ struct SoundService::Impl {
         SDL_FreeWAV(data);
         return sound;
     }
+
+    void requestCheck()
+    {
+        std::lock_guard lock(mutex);
+        checkRequested = true;
+        wake.notify_all();
+    }
+
+    // --- Worker ---
+
+    void dropCallbackSounds()
+    {
+        for (Sound** s : {&scheduled, &current, &fading}) {
+            delete *s;
+            *s = nullptr;
+        }
+    }
+
+    void fail(const std::string& reason)
+    {
+        std::lock_guard lock(mutex);
+        failure = reason.empty() ? std::string("unknown reason") : reason;
+        attemptStarted.reset();
+        if (!warnedOnConsole) {
+            std::fprintf(stderr, "Kalvoro: no sound device (%s); running silently\n", failure.c_str());
+            warnedOnConsole = true;
+        }
+    }
+
+    void closeDevice()
+    {
+        if (device != 0) {
+            open.store(false, std::memory_order_release);
+            SDL_CloseAudioDevice(device);  // waits for the callback to finish
+            device = 0;
+            dropCallbackSounds();
+        }
+        if (audioInitialised) {
+            // A fresh start of the audio subsystem next time, so a restarted
+            // server is looked for again rather than the driver that failed.
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            audioInitialised = false;
+        }
+    }
+
+    void tryOpen()
+    {
+        {
+            std::lock_guard lock(mutex);
+            attemptStarted = Clock::now();
+        }
+        attempted = true;
+        lastAttempt = Clock::now();
+        if (!userSetPulseLatency())
+            setenv("PULSE_LATENCY_MSEC", timing == Timing::Exact ? kExactPulseLatencyMs : kNextBufferPulseLatencyMs, 1);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            fail(SDL_GetError());
+            return;
+        }
+        audioInitialised = true;
+
+        SDL_AudioSpec want{};
+        want.freq = kWantedRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = static_cast<Uint16>(wantedBufferFrames());
+        want.callback = &Impl::callback;
+        want.userdata = this;
+        // Rate and channels are taken as the device has them and the sounds are
+        // converted to match; the sample format stays 16-bit and the buffer keeps
+        // our size (SDL converts and rebuffers): allowed to change it, SDL 2.26's
+        // dummy driver calls back with more bytes than its buffer holds.
+        SDL_AudioSpec have{};
+        const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
+        if (device == 0) {
+            fail(SDL_GetError());
+            closeDevice();
+            return;
+        }
+        // The callback is not running yet: the device opens paused.
+        specChannels = have.channels;
+        specRate = have.freq;
+        specBytes = have.size;
+        fadeFrames = std::max(1, static_cast<int>(std::lround(kFadeSeconds * have.freq)));
+        streamFrame = 0;
+        priorityRaised = false;
+        clock = StreamClock(have.freq);
+        bufferDuration = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(have.samples) / have.freq));
+        startLatency = bufferDuration + kStartMargin;
+        dropCallbackSounds();
+        rate.store(have.freq, std::memory_order_release);
+        channels.store(have.channels, std::memory_order_release);
+        bufferFrames.store(have.samples, std::memory_order_release);
+        startLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(startLatency).count(),
+                             std::memory_order_release);
+        SDL_PauseAudioDevice(device, 0);
+        open.store(true, std::memory_order_release);
+        std::lock_guard lock(mutex);
+        attemptStarted.reset();
+        failure.clear();
+        // Sound has worked: the next outage is told again.
+        failureTold = false;
+        warnedOnConsole = false;
+    }
+
+    // A device SDL reports as stopped has gone (server gone, device removed).
+    void checkDevice()
+    {
+        if (device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) {
+            closeDevice();
+            std::lock_guard lock(mutex);
+            failure = "the sound output was lost";
+        }
+        if (device == 0 && (!attempted || Clock::now() - lastAttempt >= kRetryInterval))
+            tryOpen();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        const auto asked = [&] { return stopRequested || checkRequested; };
+        for (;;) {
+            // An open device is looked at now and then, so a lost one is noticed
+            // (and tried once more) before the next pass needs it.
+            if (device != 0)
+                wake.wait_for(lock, kPollInterval, asked);
+            else
+                wake.wait(lock, asked);
+            if (stopRequested)
+                break;
+            // At most one attempt a second; a request inside that second waits for it.
+            if (attempted && device == 0) {
+                const auto due = lastAttempt + kRetryInterval;
+                if (wake.wait_until(lock, due, [&] { return stopRequested; }))
+                    break;
+            }
+            checkRequested = false;
+            lock.unlock();
+            checkDevice();
+            lock.lock();
+        }
+        lock.unlock();
+        closeDevice();
+        lock.lock();
+        workerDone = true;
+        wake.notify_all();
+    }
 };
 
-SoundService::SoundService() : impl_(std::make_unique<Impl>())
+SoundService::SoundService(Timing timing) : impl_(std::make_shared<Impl>(timing))
 {
     // SDL would otherwise take over SIGINT/SIGTERM, and the program would no longer end on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "Kalvoro: no sound device (%s); running silently\n", SDL_GetError());
-        return;
-    }
-    impl_->audioInitialised = true;
-
-    SDL_AudioSpec want{};
-    want.freq = kWantedRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = kWantedBufferFrames;
-    want.callback = &Impl::callback;
-    want.userdata = impl_.get();
-    // Rate and channels are taken as the device has them and the sounds are
-    // converted to match; the sample format stays 16-bit and the buffer keeps
-    // our size (SDL converts and rebuffers). Allowed to change the size, SDL
-    // 2.26's dummy driver calls back with more bytes than its buffer holds.
-    const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
-    impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &impl_->spec, allowed);
-    if (impl_->device == 0) {
-        std::fprintf(stderr, "Kalvoro: no sound device (%s); running silently\n", SDL_GetError());
-        return;
-    }
-    impl_->fadeFrames = std::max(1, static_cast<int>(std::lround(kFadeSeconds * impl_->spec.freq)));
-    SDL_PauseAudioDevice(impl_->device, 0);
+    // How sound servers and their volume mixers list the stream.
+    SDL_SetHint(SDL_HINT_APP_NAME, "Kalvoro");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kalvoro");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Touch tones");
+    // SDL has no hint for the icon; libpulse (and PipeWire's pulse layer) read it from here.
+    setenv("PULSE_PROP_application.icon_name", "kalvoro", 0);
+    userSetPulseLatency();
+    // The worker shares ownership, so a destructor that stops waiting for a hung
+    // server leaves it everything it still touches.
+    std::thread([impl = impl_] { impl->run(); }).detach();
 }
 
 SoundService::~SoundService()
 {
-    if (impl_->device != 0)
-        SDL_CloseAudioDevice(impl_->device);  // waits for the callback to finish
-    delete impl_->pending.exchange(nullptr);
-    delete impl_->current;
-    delete impl_->fading;
-    impl_->freeRetired();
-    if (impl_->audioInitialised)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::unique_lock lock(impl_->mutex);
+    impl_->stopRequested = true;
+    impl_->wake.notify_all();
+    // A hung server can keep the close waiting for ever; the program must end anyway.
+    impl_->wake.wait_for(lock, kCloseWait, [&] { return impl_->workerDone; });
 }
 
 void SoundService::play(const std::string& path)
 {
-    if (impl_->device == 0)
-        return;
     const auto calledAt = Clock::now();
     impl_->freeRetired();
     Sound* sound = impl_->load(path);
     sound->requestedAt = calledAt;
     // A sound the callback has not picked up yet is simply replaced.
     delete impl_->pending.exchange(sound, std::memory_order_acq_rel);
+    if (!impl_->open.load(std::memory_order_acquire))
+        impl_->requestCheck();
+}
+
+std::string SoundService::beginPass()
+{
+    impl_->requestCheck();
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->open.load(std::memory_order_acquire) || impl_->failureTold)
+        return {};
+    std::string reason = impl_->failure;
+    if (impl_->attemptStarted && Clock::now() - *impl_->attemptStarted > kOpenTooSlow)
+        reason = "the sound server does not answer";
+    if (reason.empty())
+        return {};  // still opening: nothing known yet
+    impl_->failureTold = true;
+    return "No sound output: " + reason;
 }
 
 bool SoundService::hasDevice() const
 {
-    return impl_->device != 0;
+    return impl_->open.load(std::memory_order_acquire);
+}
+
+bool SoundService::waitForDevice(std::chrono::milliseconds timeout) const
+{
+    const auto deadline = Clock::now() + timeout;
+    std::unique_lock lock(impl_->mutex);
+    while (Clock::now() < deadline) {
+        if (impl_->open.load(std::memory_order_acquire))
+            return true;
+        if (!impl_->checkRequested && !impl_->attemptStarted && !impl_->failure.empty())
+            return false;
+        lock.unlock();
+        std::this_thread::sleep_for(2ms);
+        lock.lock();
+    }
+    return impl_->open.load(std::memory_order_acquire);
 }
 
 int SoundService::deviceRate() const
 {
-    return impl_->device != 0 ? impl_->spec.freq : 0;
+    return hasDevice() ? impl_->rate.load() : 0;
 }
 
 int SoundService::deviceBufferFrames() const
 {
-    return impl_->device != 0 ? impl_->spec.samples : 0;
+    return hasDevice() ? impl_->bufferFrames.load() : 0;
+}
+
+std::chrono::nanoseconds SoundService::startLatency() const
+{
+    return std::chrono::nanoseconds(impl_->startLatencyNs.load(std::memory_order_acquire));
 }
 
 SoundService::OnsetStats SoundService::onsetStats() const
 {
     OnsetStats stats;
     stats.count = impl_->onsetCount.load(std::memory_order_acquire);
+    stats.late = impl_->lateCount.load(std::memory_order_relaxed);
     stats.lastLatency = std::chrono::nanoseconds(impl_->lastOnsetNs.load(std::memory_order_relaxed));
     return stats;
 }

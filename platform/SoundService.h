@@ -1,5 +1,6 @@
 #pragma once
-// Plays one sound file at a time without waiting, on one SDL2 audio device.
+// Plays one sound file at a time without waiting, on one SDL2 audio device that
+// is opened, reopened and closed off the calling thread.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -9,34 +10,60 @@ namespace platform {
 
 class SoundService {
 public:
-    // Opens the device. Without one the program runs silently after one warning.
-    SoundService();
+    enum class Timing {
+        // Each sound starts on the sample its play() time plus startLatency() points
+        // at, so what is heard keeps the spacing of the calls whatever the buffer.
+        Exact,
+        // Each sound starts with the next buffer after play(), on a 10 ms buffer:
+        // the behaviour before exact starts, kept for the benchmarks to compare.
+        NextBuffer,
+    };
+
+    // Starts opening the device and returns at once. Without one the program runs
+    // silently after one line on stderr.
+    explicit SoundService(Timing timing = Timing::Exact);
+    // Returns within about half a second even if the sound server hangs.
     ~SoundService();
     SoundService(const SoundService&) = delete;
     SoundService& operator=(const SoundService&) = delete;
 
-    // Starts the file and returns at once. A sound still playing is faded out
-    // over a few milliseconds; a missing or unreadable file means silence.
-    // The file is read afresh on every call. Call from one thread (the window's).
+    // Starts the file and returns at once, without waiting for the device. A sound
+    // still playing is faded out over a few milliseconds; a missing or unreadable
+    // file means silence. The file is read afresh on every call. Call from one
+    // thread (the window's).
     void play(const std::string& path);
 
+    // Call when a dial pass begins. Without a working output this asks for the
+    // device to be opened again (at most once a second) and returns what to tell
+    // the user, e.g. "No sound output: Connection refused" - once, until sound has
+    // worked again. Empty otherwise. Never waits.
+    std::string beginPass();
+
     bool hasDevice() const;
+    // For tests and tools: waits until the device is open, or the open attempt in
+    // flight has failed, or the time is up. True if the device is open.
+    bool waitForDevice(std::chrono::milliseconds timeout) const;
 
     // The device as opened (0 without a device): for tests and measurements.
     int deviceRate() const;
     int deviceBufferFrames() const;
+    // From play() to the sound's first sample entering the stream (Exact timing).
+    std::chrono::nanoseconds startLatency() const;
 
-    // For measurements: how many sounds the device has started, and for the last
-    // of them the time from its play() to the audio callback writing its first sample.
+    // For measurements: how many sounds the device has started, how many of them
+    // started later than their time, and for the last one the time from its
+    // play() to its first sample entering the stream.
     struct OnsetStats {
         std::uint64_t count = 0;
+        std::uint64_t late = 0;
         std::chrono::nanoseconds lastLatency{0};
     };
     OnsetStats onsetStats() const;
 
-private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+
+private:
+    std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace platform

@@ -15,7 +15,8 @@ packages=(
 for option in "$@"; do
   case "$option" in
     --test) packages+=(libgtest-dev libspandsp-dev e2fsprogs clang-format
-                       dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool x11-utils) ;;
+                       dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool x11-utils
+                       pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus) ;;
     --tools) packages+=(clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac

@@ -1,9 +1,9 @@
-// Sound onset latency: from the call of play() (reading and converting the file
-// included) to the audio callback writing the new sound's first sample for the device.
-// Runs through SDL's disk driver (paced in real time, output to /dev/null).
+// Key press to sound: from the call of play() (reading and converting the file
+// included) to the tone's first sample at a private PulseAudio server's null sink,
+// found in a recording of its monitor; and to the tone's first sample entering the
+// stream. Both timings of the service in one run. Plays come at random gaps, so
+// they fall on every phase of the device buffer.
 // Prints figures only; never passes or fails on time.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -11,70 +11,75 @@
 #include <thread>
 #include <vector>
 
+#include "HeardTones.h"
 #include "platform/ProgramDir.h"
-#include "platform/SoundService.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Ms = std::chrono::duration<double, std::milli>;
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
+using namespace std::chrono_literals;
+using platform::SoundService;
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-    const int playsPerRun = argc > 2 ? std::atoi(argv[2]) : 50;
-    if (!std::getenv("SDL_AUDIODRIVER")) {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    }
-    const std::string files[] = {platform::ProgramDir() + "1.wav", platform::ProgramDir() + "2.wav"};
-    std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> gapUs(20000, 60000);  // uncorrelated with the buffer phase
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+    const int playsPerRun = argc > 2 ? std::atoi(argv[2]) : 40;
+    bench::PrivateServer server("latency");
+    if (!server.running())
+        return 1;
+    const std::string files[] = {platform::ProgramDir() + "1.wav", platform::ProgramDir() + "9.wav"};
+    const std::vector<int16_t> sounds[] = {soundtest::readWav(files[0]).samples, soundtest::readWav(files[1]).samples};
 
-    std::vector<double> runMedians, runP90s, runPlayMedians;
-    for (int run = 0; run < runs; ++run) {
-        platform::SoundService service;
-        if (!service.hasDevice()) {
-            std::fprintf(stderr, "no audio device\n");
-            return 1;
+    for (const auto timing : {SoundService::Timing::NextBuffer, SoundService::Timing::Exact}) {
+        std::mt19937 rng(12345);
+        std::uniform_int_distribution<int> gapUs(160000, 220000);
+        std::vector<double> sinkMedians, sinkP90s, streamMedians, callMedians;
+        for (int run = 0; run < runs; ++run) {
+            SoundService service(timing);
+            if (!service.waitForDevice(10s)) {
+                std::fprintf(stderr, "the service found no device\n");
+                return 1;
+            }
+            std::this_thread::sleep_for(2500ms);  // the stream holds the sink close before recording
+            soundtest::MonitorRecording recording(*server);
+            std::this_thread::sleep_for(150ms);
+            std::vector<bench::Clock::time_point> calls;
+            std::vector<std::vector<int16_t>> played;
+            std::vector<double> call, stream;
+            for (int i = 0; i < playsPerRun; ++i) {
+                const auto before = service.onsetStats().count;
+                calls.push_back(bench::Clock::now());
+                service.play(files[i % 2]);
+                call.push_back(bench::ms(bench::Clock::now() - calls.back()));
+                played.push_back(sounds[i % 2]);
+                std::this_thread::sleep_for(std::chrono::microseconds(gapUs(rng)));
+                const auto stats = service.onsetStats();
+                if (stats.count != before)
+                    stream.push_back(std::chrono::duration<double, std::milli>(stats.lastLatency).count());
+            }
+            std::this_thread::sleep_for(150ms);
+            recording.finish();
+            std::vector<double> sink;
+            const std::vector<long> starts = bench::toneStarts(recording, calls, played);
+            for (size_t i = 0; i < starts.size(); ++i)
+                if (starts[i] >= 0)
+                    sink.push_back(bench::ms(recording.timeOf(static_cast<size_t>(starts[i])) - calls[i]));
+            sinkMedians.push_back(bench::percentile(sink, 0.5));
+            sinkP90s.push_back(bench::percentile(sink, 0.9));
+            streamMedians.push_back(bench::percentile(stream, 0.5));
+            callMedians.push_back(bench::percentile(call, 0.5));
+            std::printf("%s, run %d: %zu of %d tones at the sink; play() to sink median %.2f ms, p90 %.2f ms "
+                        "(p90 - median %.2f ms), max %.2f ms; to the stream median %.2f ms; play() call %.3f ms\n",
+                        bench::timingName(timing), run + 1, sink.size(), playsPerRun, sinkMedians.back(),
+                        sinkP90s.back(), sinkP90s.back() - sinkMedians.back(), bench::percentile(sink, 1.0),
+                        streamMedians.back(), callMedians.back());
         }
-        const double bufferMs = service.deviceBufferFrames() * 1000.0 / service.deviceRate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::vector<double> onset, call;
-        int lost = 0;
-        for (int i = 0; i < playsPerRun; ++i) {
-            const auto before = service.onsetStats().count;
-            const auto t0 = Clock::now();
-            service.play(files[i % 2]);
-            call.push_back(Ms(Clock::now() - t0).count());
-            const auto deadline = Clock::now() + std::chrono::seconds(1);
-            while (service.onsetStats().count == before && Clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            const auto stats = service.onsetStats();
-            if (stats.count == before)
-                ++lost;
-            else
-                onset.push_back(Ms(stats.lastLatency).count());
-            std::this_thread::sleep_for(std::chrono::microseconds(gapUs(rng)));
-        }
-        runMedians.push_back(percentile(onset, 0.5));
-        runP90s.push_back(percentile(onset, 0.9));
-        runPlayMedians.push_back(percentile(call, 0.5));
-        std::printf("run %d: %zu plays, device buffer %.2f ms; onset latency median %.2f ms, p90 %.2f ms, "
-                    "max %.2f ms; play() call median %.3f ms%s\n",
-                    run + 1, onset.size(), bufferMs, runMedians.back(), runP90s.back(), percentile(onset, 1.0),
-                    runPlayMedians.back(), lost ? " (some onsets never seen)" : "");
+        std::printf("%s, median of %d runs: play() to sink median %.2f ms, p90 %.2f ms; to the stream %.2f ms; "
+                    "play() call %.3f ms\n",
+                    bench::timingName(timing), runs, bench::percentile(sinkMedians, 0.5),
+                    bench::percentile(sinkP90s, 0.5), bench::percentile(streamMedians, 0.5),
+                    bench::percentile(callMedians, 0.5));
     }
-    std::printf("median of %d runs: onset latency median %.2f ms, p90 %.2f ms; play() call %.3f ms\n", runs,
-                percentile(runMedians, 0.5), percentile(runP90s, 0.5), percentile(runPlayMedians, 0.5));
     return 0;
 }

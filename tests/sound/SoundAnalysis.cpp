@@ -305,4 +305,25 @@ std::vector<size_t> findOnsets(const std::vector<int16_t>& x, int rate, int thre
     return onsets;
 }
 
+size_t alignOnset(const std::vector<int16_t>& x, size_t approx, const std::vector<int16_t>& reference, size_t search)
+{
+    const size_t len = std::min<size_t>(reference.size(), 960);
+    size_t best = approx;
+    double bestScore = -1;
+    const size_t from = approx > search ? approx - search : 0;
+    for (size_t at = from; at <= approx + search && at + len <= x.size(); ++at) {
+        double dot = 0, energy = 0;
+        for (size_t i = 0; i < len; ++i) {
+            dot += static_cast<double>(x[at + i]) * reference[i];
+            energy += static_cast<double>(x[at + i]) * x[at + i];
+        }
+        const double score = energy > 0 ? dot / std::sqrt(energy) : 0;
+        if (score > bestScore) {
+            bestScore = score;
+            best = at;
+        }
+    }
+    return best;
+}
+
 }  // namespace soundtest

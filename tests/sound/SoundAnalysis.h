@@ -49,4 +49,9 @@ double amplitudeAt(const int16_t* x, size_t n, double rate, double freq);
 // `quietMs` below it: the starts of separate tones.
 std::vector<size_t> findOnsets(const std::vector<int16_t>& x, int rate, int threshold = 1000, double quietMs = 20.0);
 
+// Where `reference` (a sound as written to its file) starts in `x`, to the sample:
+// the offset within `search` samples either side of `approx` at which the first
+// 20 ms of the reference correlate best with the signal.
+size_t alignOnset(const std::vector<int16_t>& x, size_t approx, const std::vector<int16_t>& reference, size_t search);
+
 }  // namespace soundtest

@@ -22,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "RealtimeScope.h"
 #include "SoundAnalysis.h"
 #include "dialer/DialSequence.h"
+#include "dialer/KeyLetter.h"
 #include "platform/ProgramDir.h"
 #include "platform/SoundService.h"
 #include "tests/dialer/FakeWindow.h"
@@ -45,34 +47,6 @@ void writeOddFormatTone(const std::string& path, double low, double high)
     soundtest::writeWav(path, 44100, 2, 8, samples);
 }
 
-// Timing on a busy machine (the whole suite running at once): a stall of the disk
-// driver's thread drops that time from the capture for good, and a starved dial
-// thread starts its tones late. Where the system allows it, the scope runs this
-// thread round-robin real-time, as a sound server's would, and restores it after;
-// threads started inside it (SDL's audio thread) keep the policy.
-class RealtimeScope {
-public:
-    RealtimeScope()
-    {
-        pthread_getschedparam(pthread_self(), &policy_, &param_);
-        sched_param realtime{};
-        realtime.sched_priority = 10;
-        raised_ = pthread_setschedparam(pthread_self(), SCHED_RR, &realtime) == 0;
-    }
-    ~RealtimeScope()
-    {
-        if (raised_)
-            pthread_setschedparam(pthread_self(), policy_, &param_);
-    }
-    RealtimeScope(const RealtimeScope&) = delete;
-    RealtimeScope& operator=(const RealtimeScope&) = delete;
-
-private:
-    int policy_ = SCHED_OTHER;
-    sched_param param_{};
-    bool raised_ = false;
-};
-
 // One SoundService on the disk driver, writing what it plays to a file.
 class DiskCapture {
 public:
@@ -84,9 +58,10 @@ public:
         unsetenv("SDL_DISKAUDIODELAY");
         {
             // The driver's thread inherits real-time scheduling while the device opens.
-            RealtimeScope realtime;
+            soundtest::RealtimeScope realtime;
             service_ = std::make_unique<platform::SoundService>();
         }
+        service_->waitForDevice(5s);
         opened_ = std::chrono::steady_clock::now();
     }
 
@@ -198,7 +173,7 @@ TEST_P(DialPass, CapturedAudioDecodesToTheNumberWithTonesSpacedByTheDelay)
         window, [&](const std::string& path) { capture.service().play(path); }, soundDir);
     std::this_thread::sleep_for(30ms);
     {
-        RealtimeScope realtime;
+        soundtest::RealtimeScope realtime;
         dial.DialNumber();
     }
     std::this_thread::sleep_for(150ms);  // the last tone plays out after the pass
@@ -380,24 +355,53 @@ TEST(SoundServiceSignals, SigtermStillEndsTheProgram)
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
-// --- Drivers without hardware -------------------------------------------------
+// --- Drivers without hardware ---------------------------------------------
 
-// The dummy driver (headless machines, CI) must never hand the callback more
-// than the buffer holds; under AddressSanitizer a write past it ends the run.
-TEST(SoundServiceDummyDriver, PlaysWithinItsBuffer)
+// Every driver that needs no hardware gets the callback no more than its buffer
+// holds (under AddressSanitizer an overrun ends the test), and starts every tone.
+struct DriverCase {
+    const char* name;
+    const char* driver;
+    // The dummy driver calls back in irregular bursts, tens of milliseconds
+    // apart: no clock to start tones on time by, only a buffer to stay inside.
+    bool keepsTime;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* os)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    *os << c.name;
+}
+
+class WithoutHardware : public ::testing::TestWithParam<DriverCase> {};
+
+TEST_P(WithoutHardware, PlaysEveryToneWithinTheBuffer)
+{
+    setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     {
         platform::SoundService service;
-        ASSERT_TRUE(service.hasDevice());
-        for (const char* key : {"1", "5", "9", "H"}) {
-            service.play(platform::ProgramDir() + key + ".wav");
-            std::this_thread::sleep_for(150ms);
+        ASSERT_TRUE(service.waitForDevice(5s));
+        std::this_thread::sleep_for(500ms);  // the stream clock has its line by then
+        for (const char key : std::string("1#5")) {
+            service.play(dialer::SoundFilePath(platform::ProgramDir(), key));
+            std::this_thread::sleep_for(120ms);
         }
-        EXPECT_GE(service.onsetStats().count, 1u);
+        const auto stats = service.onsetStats();
+        EXPECT_EQ(stats.count, 3u);
+        if (GetParam().keepsTime) {
+            EXPECT_EQ(stats.late, 0u);
+            // Each tone entered the stream one start latency after its play().
+            using Ms = std::chrono::duration<double, std::milli>;
+            EXPECT_NEAR(Ms(stats.lastLatency).count(), Ms(service.startLatency()).count(), 0.5);
+        }
     }
     unsetenv("SDL_AUDIODRIVER");
 }
+
+const DriverCase kDrivers[] = {{"Dummy", "dummy", false}, {"Disk", "disk", true}};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, WithoutHardware, ::testing::ValuesIn(kDrivers),
+                         [](const ::testing::TestParamInfo<DriverCase>& info) { return std::string(info.param.name); });
 
 // --- No device -----------------------------------------------------------
 
@@ -407,10 +411,14 @@ TEST(SoundServiceWithoutDevice, RunsSilentlyAfterOneWarning)
     ::testing::internal::CaptureStderr();
     {
         platform::SoundService service;
-        EXPECT_FALSE(service.hasDevice());
+        EXPECT_FALSE(service.waitForDevice(5s));
         service.play(platform::ProgramDir() + "1.wav");
         service.play("/nonexistent/1.wav");
         EXPECT_EQ(service.onsetStats().count, 0u);
+        // The user is told once, with SDL's reason.
+        const std::string told = service.beginPass();
+        EXPECT_TRUE(told.starts_with("No sound output: ")) << told;
+        EXPECT_EQ(service.beginPass(), "");
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("no sound device"), std::string::npos) << err;

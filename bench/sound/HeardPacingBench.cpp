@@ -1,0 +1,125 @@
+// Pacing as heard: 16-key passes at delays 15, 18 and 25 through a private
+// PulseAudio server, recorded at the null sink's monitor. Prints, for the exact
+// start and for the previous next-buffer start side by side: heard start-to-start
+// minus play()-to-play() (median, p99, worst), underruns per minute of dialing
+// (from the server's log) and the processor time the program used while dialing.
+// Prints figures only; never passes or fails on time.
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HeardTones.h"
+#include "dialer/KeyLetter.h"
+#include "dialer/Pause.h"
+#include "platform/ProgramDir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::SoundService;
+
+constexpr const char* kKeys = "1234567890ABCD*#";
+constexpr int kDelays[] = {15, 18, 25};
+
+double processSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+struct Figures {
+    std::vector<double> errorsByDelay[3];
+    int missed = 0;
+    int underruns = 0;
+    double dialingSeconds = 0;
+    double cpuSeconds = 0;
+    std::uint64_t lateStarts = 0;
+};
+
+Figures run(soundtest::SoundServer& server, SoundService::Timing timing, int passesPerDelay)
+{
+    Figures figures;
+    std::vector<std::vector<int16_t>> sounds;
+    std::vector<std::string> paths;
+    for (const char* k = kKeys; *k; ++k) {
+        paths.push_back(dialer::SoundFilePath(platform::ProgramDir(), *k));
+        sounds.push_back(soundtest::readWav(paths.back()).samples);
+    }
+    SoundService service(timing);
+    if (!service.waitForDevice(10s)) {
+        std::fprintf(stderr, "the service found no device\n");
+        std::exit(1);
+    }
+    std::this_thread::sleep_for(2500ms);  // the stream holds the sink close before recording
+    const auto logFrom = server.logSize();
+    for (int d = 0; d < 3; ++d) {
+        for (int pass = 0; pass < passesPerDelay; ++pass) {
+            soundtest::MonitorRecording recording(server);
+            std::this_thread::sleep_for(150ms);
+            std::vector<bench::Clock::time_point> calls;
+            const auto begin = bench::Clock::now();
+            const double cpuBefore = processSeconds();
+            // As the dial loop does it: play, then hold for the delay.
+            for (const std::string& path : paths) {
+                calls.push_back(bench::Clock::now());
+                service.play(path);
+                dialer::Pause(kDelays[d]);
+            }
+            figures.cpuSeconds += processSeconds() - cpuBefore;
+            figures.dialingSeconds += bench::ms(bench::Clock::now() - begin) / 1000.0;
+            std::this_thread::sleep_for(150ms);
+            recording.finish();
+            const std::vector<long> starts = bench::toneStarts(recording, calls, sounds);
+            for (size_t i = 1; i < starts.size(); ++i) {
+                if (starts[i] < 0 || starts[i - 1] < 0) {
+                    ++figures.missed;
+                    continue;
+                }
+                const double heard = (starts[i] - starts[i - 1]) * 1000.0 / soundtest::MonitorRecording::kRate;
+                figures.errorsByDelay[d].push_back(heard - bench::ms(calls[i] - calls[i - 1]));
+            }
+        }
+    }
+    figures.underruns = server.underrunsSince(logFrom);
+    figures.lateStarts = service.onsetStats().late;
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Six passes at each delay: a little under a minute of dialing per timing.
+    const int passes = argc > 1 ? std::atoi(argv[1]) : 6;
+    bench::PrivateServer server("pacing");
+    if (!server.running())
+        return 1;
+    for (const auto timing : {SoundService::Timing::NextBuffer, SoundService::Timing::Exact}) {
+        const Figures f = run(*server, timing, passes);
+        std::printf("%s:\n", bench::timingName(timing));
+        for (int d = 0; d < 3; ++d) {
+            std::vector<double> absolute;
+            double worst = 0;
+            for (double e : f.errorsByDelay[d]) {
+                absolute.push_back(std::abs(e));
+                if (std::abs(e) > std::abs(worst))
+                    worst = e;
+            }
+            std::printf("  delay %d: heard minus called start-to-start over %zu intervals: median %+.3f ms, "
+                        "p99 |error| %.3f ms, worst %+.3f ms\n",
+                        kDelays[d], f.errorsByDelay[d].size(), bench::percentile(f.errorsByDelay[d], 0.5),
+                        bench::percentile(absolute, 0.99), worst);
+        }
+        std::printf("  underruns: %d in %.1f s of dialing = %.2f per minute; late starts %llu; tones not found %d\n",
+                    f.underruns, f.dialingSeconds, f.underruns * 60.0 / f.dialingSeconds,
+                    static_cast<unsigned long long>(f.lateStarts), f.missed);
+        std::printf("  processor while dialing: %.2f %% of one core\n", 100.0 * f.cpuSeconds / f.dialingSeconds);
+    }
+    return 0;
+}

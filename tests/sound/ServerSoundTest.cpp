@@ -1,0 +1,365 @@
+// The sound service through real sound servers of our own: dial passes recorded
+// at the null sink's monitor and decoded by spandsp, the tones' spacing, the
+// server's underruns, a server that dies, comes back or hangs, and none at all.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MonitorRecording.h"
+#include "RealtimeScope.h"
+#include "SoundAnalysis.h"
+#include "SoundServer.h"
+#include "dialer/DialSequence.h"
+#include "dialer/KeyLetter.h"
+#include "platform/ProgramDir.h"
+#include "platform/SoundService.h"
+#include "tests/dialer/FakeWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using soundtest::ServerKind;
+using soundtest::SoundServer;
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+fs::path serverRoot()
+{
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    // Short: the server's socket path must fit a unix socket address.
+    return fs::path(KALVORO_BUILD_DIR) / "sound-servers" / (std::to_string(::getpid()) + "-" + name.substr(0, 24));
+}
+
+// Removes the server's folder after the server is gone, unless the case failed
+// (its log is then kept for a look). Declared before the server.
+struct ServerRootCleanup {
+    ~ServerRootCleanup()
+    {
+        if (!::testing::Test::HasFailure())
+            fs::remove_all(serverRoot());
+    }
+};
+
+// A null sink left idle renders far ahead; a low-latency stream held on it this
+// long first (here: the service's own) makes the monitor follow the sink closely.
+constexpr auto kSinkSettles = 2500ms;
+
+// One dial pass through the dial sequence with the real Pause, with the time of
+// every play() call.
+struct Pass {
+    std::vector<Clock::time_point> playedAt;
+    double longestPlayMs = 0;           // how long play() took at most
+    std::vector<std::string> problems;  // what the pass-begins hook was told
+};
+
+Pass dial(platform::SoundService& service, const std::string& display, int delay,
+          const std::function<void(dialer::testing::FakeWindow&)>& script = {})
+{
+    Pass pass;
+    dialer::testing::FakeWindow window;
+    window.display = display;
+    window.trackBar = delay;
+    dialer::DialSequence sequence(
+        window,
+        [&](const std::string& path) {
+            pass.playedAt.push_back(Clock::now());
+            service.play(path);
+            pass.longestPlayMs = std::max(pass.longestPlayMs, ms(Clock::now() - pass.playedAt.back()));
+        },
+        platform::ProgramDir());
+    sequence.setPassBegins([&] {
+        const std::string problem = service.beginPass();
+        if (!problem.empty())
+            pass.problems.push_back(problem);
+    });
+    if (script)
+        script(window);
+    soundtest::RealtimeScope realtime;
+    sequence.DialNumber();
+    return pass;
+}
+
+std::vector<int16_t> keySound(char key)
+{
+    return soundtest::readWav(dialer::SoundFilePath(platform::ProgramDir(), key)).samples;
+}
+
+class ServerTest : public ::testing::TestWithParam<ServerKind> {
+protected:
+    void SetUp() override
+    {
+        server_ = std::make_unique<SoundServer>(GetParam(), serverRoot());
+        if (!server_->start()) {
+            if (GetParam() == ServerKind::PipeWire)
+                GTEST_SKIP() << "PipeWire cannot run here: " << server_->why();
+            FAIL() << server_->why();
+        }
+        server_->useForThisProcess();
+    }
+    void TearDown() override
+    {
+        server_.reset();
+        cleanup_.reset();
+    }
+
+    std::unique_ptr<ServerRootCleanup> cleanup_ = std::make_unique<ServerRootCleanup>();
+    std::unique_ptr<SoundServer> server_;
+};
+
+std::string printKind(const ::testing::TestParamInfo<ServerKind>& info)
+{
+    return soundtest::serverName(info.param);
+}
+
+// --- Dial passes as heard ----------------------------------------------------
+
+struct HeardCase {
+    const char* name;
+    std::string display;
+    int delay;
+};
+
+const HeardCase kHeardCases[] = {
+    {"EveryKeyAtDelay15", "1234567890ABCD*#", 15},
+    {"RepeatedKeysAtDelay15", "1155**##00DD7A39", 15},
+    {"RepeatedKeysAtDelay25", "9988##**33AA0D51", 25},
+};
+
+class HeardPass : public ServerTest {};
+
+TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
+{
+    platform::SoundService service;
+    ASSERT_TRUE(service.waitForDevice(10s));
+    std::this_thread::sleep_for(kSinkSettles);
+
+    for (const HeardCase& c : kHeardCases) {
+        SCOPED_TRACE(c.name);
+        soundtest::MonitorRecording recording(*server_);
+        std::this_thread::sleep_for(200ms);
+        const auto logFrom = server_->logSize();
+        const auto lateBefore = service.onsetStats().late;
+        const Pass pass = dial(service, c.display, c.delay);
+        std::this_thread::sleep_for(200ms);  // the last tone plays out
+        const int underruns = server_->underrunsSince(logFrom);
+        recording.finish();
+        const std::vector<int16_t>& audio = recording.samples();
+
+        EXPECT_TRUE(pass.problems.empty()) << pass.problems.front();
+        EXPECT_EQ(soundtest::decodeDtmf48k(audio), c.display);
+        EXPECT_EQ(service.onsetStats().late, lateBefore);
+        if (GetParam() == ServerKind::PulseAudio)
+            EXPECT_EQ(underruns, 0) << "the server log shows the stream running dry";
+
+        std::vector<size_t> onsets = soundtest::findOnsets(audio, soundtest::MonitorRecording::kRate);
+        ASSERT_EQ(onsets.size(), c.display.size());
+        for (size_t i = 0; i < onsets.size(); ++i)
+            onsets[i] = soundtest::alignOnset(audio, onsets[i], keySound(c.display[i]), 240);
+        double worstAgainstCalls = 0;
+        std::vector<double> heardSpacings;
+        for (size_t i = 1; i < onsets.size(); ++i) {
+            const double heardMs = (onsets[i] - onsets[i - 1]) * 1000.0 / soundtest::MonitorRecording::kRate;
+            const double callsMs = ms(pass.playedAt[i] - pass.playedAt[i - 1]);
+            const double promisedMs = c.delay * 10.0;
+            // One sample either way is the resolution of the measurement.
+            EXPECT_GE(heardMs, promisedMs - 0.021) << "tone " << i << " started before its delay was over";
+            // The sound adds nothing to the spacing of the calls...
+            EXPECT_NEAR(heardMs, callsMs, 0.5) << "tone " << i << " did not start where its play() asked";
+            // ...and one slow read of a sound file (a busy machine, the sanitizers)
+            // must not hide that every tone as heard starts on time.
+            EXPECT_LE(heardMs, promisedMs + 2.0 + std::max(0.0, callsMs - promisedMs - 2.0))
+                << "tone " << i << " started late; the calls were " << callsMs << " ms apart";
+            heardSpacings.push_back(heardMs - promisedMs);
+            worstAgainstCalls = std::max(worstAgainstCalls, std::abs(heardMs - callsMs));
+        }
+        // The dial loop itself keeps to the delay: typically within 2 ms of it.
+        std::sort(heardSpacings.begin(), heardSpacings.end());
+        EXPECT_LE(heardSpacings[heardSpacings.size() / 2], 2.0) << "the median tone started late";
+        std::printf("%s %s: heard \"%s\", worst heard spacing minus call spacing %.3f ms, %d underruns, "
+                    "longest play() %.2f ms\n",
+                    soundtest::serverName(GetParam()), c.name, soundtest::decodeDtmf48k(audio).c_str(),
+                    worstAgainstCalls, underruns, pass.longestPlayMs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, HeardPass, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         printKind);
+
+// --- How the server lists the stream -----------------------------------------
+
+class StreamListing : public ServerTest {};
+
+TEST_P(StreamListing, CarriesTheProgramsNameStreamNameAndIcon)
+{
+    platform::SoundService service;
+    ASSERT_TRUE(service.waitForDevice(10s));
+    soundtest::ChildOptions options;
+    options.argv = {soundtest::findProgram("pactl"), "list", "sink-inputs"};
+    options.env = server_->clientEnvironment();
+    std::string listing;
+    ASSERT_EQ(soundtest::ChildProcess::run(options, 5s, &listing), 0) << listing;
+    EXPECT_NE(listing.find("application.name = \"Kalvoro\""), std::string::npos) << listing;
+    EXPECT_NE(listing.find("media.name = \"Touch tones\""), std::string::npos) << listing;
+    EXPECT_NE(listing.find("application.icon_name = \"kalvoro\""), std::string::npos) << listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StreamListing, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         printKind);
+
+// --- A server that goes away and comes back --------------------------------
+
+class ServerComesBack : public ServerTest {};
+
+TEST_P(ServerComesBack, NextPassAfterTheRestartIsHeard)
+{
+    platform::SoundService service;
+    ASSERT_TRUE(service.waitForDevice(10s));
+
+    server_->kill();
+    // The service notices the stream is gone on its own.
+    const auto deadline = Clock::now() + 3s;
+    while (service.hasDevice() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(service.hasDevice());
+
+    ASSERT_TRUE(server_->start()) << server_->why();
+    server_->holdSinkAwake();
+    std::this_thread::sleep_for(kSinkSettles);
+    soundtest::MonitorRecording recording(*server_);
+    std::this_thread::sleep_for(200ms);
+    const Pass pass = dial(service, "123456", 15);
+    std::this_thread::sleep_for(200ms);
+    recording.finish();
+
+    EXPECT_TRUE(service.hasDevice());
+    // The first tone may come while the device is opening again: it is then late,
+    // but it is heard.
+    EXPECT_EQ(soundtest::decodeDtmf48k(recording.samples()), "123456");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerComesBack, ::testing::Values(ServerKind::PulseAudio), printKind);
+
+// --- Faults in the middle of a pass ----------------------------------------
+
+enum class Fault { Killed, Hung };
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+};
+
+class FaultMidPass : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultMidPass, PassEndsOnTimeAndTheServiceLetsGoWithinASecond)
+{
+    ServerRootCleanup cleanup;
+    SoundServer server(ServerKind::PulseAudio, serverRoot());
+    ASSERT_TRUE(server.start()) << server.why();
+    server.useForThisProcess();
+    auto service = std::make_unique<platform::SoundService>();
+    ASSERT_TRUE(service->waitForDevice(10s));
+
+    const std::string display = "1234567890";
+    const auto begin = Clock::now();
+    dial(*service, display, 15, [&](dialer::testing::FakeWindow& window) {
+        window.atRound(3, [&] {
+            if (GetParam().fault == Fault::Killed)
+                server.kill();
+            else
+                server.pause();
+        });
+    });
+    const double passMs = ms(Clock::now() - begin);
+    // Ten pauses of 150 ms, and nothing else that waits.
+    EXPECT_GE(passMs, 1500.0);
+    EXPECT_LT(passMs, 1600.0);
+
+    const auto closing = Clock::now();
+    service.reset();
+    EXPECT_LT(ms(Clock::now() - closing), 1000.0);
+    server.resume();
+}
+
+const FaultCase kFaultCases[] = {{"ServerKilled", Fault::Killed}, {"ServerHung", Fault::Hung}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultMidPass, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A server that hangs before the program starts holds neither the start, nor a
+// pass, nor the end; the user hears about it once it has had its chance.
+TEST(HungServer, NeverHoldsTheCallerAndIsToldAfterTwoSeconds)
+{
+    ServerRootCleanup cleanup;
+    SoundServer server(ServerKind::PulseAudio, serverRoot());
+    ASSERT_TRUE(server.start()) << server.why();
+    server.useForThisProcess();
+    server.pause();
+
+    auto begin = Clock::now();
+    auto service = std::make_unique<platform::SoundService>();
+    service->play(platform::ProgramDir() + "1.wav");
+    EXPECT_EQ(service->beginPass(), "");  // nothing known yet
+    EXPECT_LT(ms(Clock::now() - begin), 100.0);
+
+    std::this_thread::sleep_for(2200ms);
+    begin = Clock::now();
+    EXPECT_EQ(service->beginPass(), "No sound output: the sound server does not answer");
+    EXPECT_EQ(service->beginPass(), "");
+    EXPECT_FALSE(service->hasDevice());
+    service.reset();
+    EXPECT_LT(ms(Clock::now() - begin), 1000.0);
+    server.resume();
+}
+
+// --- No server, then one, then none again -----------------------------------
+
+TEST(NoServer, SaysSoOnceAndAgainOnlyAfterSoundHasWorked)
+{
+    ServerRootCleanup cleanup;
+    SoundServer server(ServerKind::PulseAudio, serverRoot());
+    server.useForThisProcess();  // its address, before it runs
+
+    ::testing::internal::CaptureStderr();
+    platform::SoundService service;
+    EXPECT_FALSE(service.waitForDevice(5s));
+    service.play(platform::ProgramDir() + "1.wav");  // silently
+    const std::string first = service.beginPass();
+    EXPECT_TRUE(first.starts_with("No sound output: ")) << first;
+    EXPECT_GT(first.size(), std::string("No sound output: ").size());
+    EXPECT_EQ(service.beginPass(), "");
+    EXPECT_EQ(service.beginPass(), "");
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    std::printf("told: \"%s\"\n", first.c_str());
+
+    ASSERT_TRUE(server.start()) << server.why();
+    std::this_thread::sleep_for(1100ms);  // past the once-a-second limit
+    EXPECT_EQ(service.beginPass(), "");
+    EXPECT_TRUE(service.waitForDevice(5s));
+
+    server.kill();
+    const auto deadline = Clock::now() + 3s;
+    while (service.hasDevice() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(1100ms);
+    const std::string again = service.beginPass();
+    EXPECT_TRUE(again.starts_with("No sound output: ")) << again;
+    EXPECT_EQ(service.beginPass(), "");
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "MonitorRecording.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace soundtest {
+
+using namespace std::chrono_literals;
+
+MonitorRecording::MonitorRecording(const SoundServer& server)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    ChildOptions options;
+    options.argv = {findProgram("parec"),
+                    "--latency-msec=20",
+                    "--raw",
+                    "--format=s16le",
+                    "--rate=48000",
+                    "--channels=1",
+                    "--stream-name=monitor recording",
+                    std::string("--device=") + SoundServer::kSink + ".monitor"};
+    options.env = server.clientEnvironment();
+    options.stdoutPipe = fds[1];
+    parec_ = ChildProcess(options);
+    ::close(fds[1]);
+    reader_ = std::thread([this, fd = fds[0]] { read(fd); });
+}
+
+MonitorRecording::~MonitorRecording()
+{
+    finish();
+}
+
+void MonitorRecording::read(int fd)
+{
+    std::vector<char> buffer(1 << 14);
+    std::vector<char> carry;
+    size_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        const auto now = Clock::now();
+        if (got <= 0)
+            break;
+        carry.insert(carry.end(), buffer.begin(), buffer.begin() + got);
+        const size_t whole = carry.size() / 2;
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < whole; ++i)
+            samples_.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(carry[2 * i]) |
+                                                         (static_cast<unsigned char>(carry[2 * i + 1]) << 8)));
+        carry.erase(carry.begin(), carry.begin() + static_cast<long>(whole * 2));
+        total += whole;
+        const auto startIfThisWasPrompt =
+            now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(total) / kRate));
+        start_ = std::min(start_, startIfThisWasPrompt);
+    }
+    ::close(fd);
+}
+
+void MonitorRecording::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    parec_.stop(SIGTERM, 1000ms);
+    if (reader_.joinable())
+        reader_.join();
+}
+
+MonitorRecording::Clock::time_point MonitorRecording::timeOf(std::size_t index) const
+{
+    return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(index) / kRate));
+}
+
+std::size_t MonitorRecording::indexAt(Clock::time_point t) const
+{
+    const double seconds = std::chrono::duration<double>(t - start_).count();
+    return seconds <= 0 ? 0 : static_cast<std::size_t>(std::ceil(seconds * kRate));
+}
+
+}  // namespace soundtest

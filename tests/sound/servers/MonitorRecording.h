@@ -1,0 +1,48 @@
+#pragma once
+// Records the private server's null sink (its monitor) with parec while it runs,
+// and keeps when each piece arrived, so a recorded sample can be put on the steady
+// clock: the time the sink played it, give or take the server's own block size.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "SoundServer.h"
+
+namespace soundtest {
+
+class MonitorRecording {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kRate = 48000;
+
+    explicit MonitorRecording(const SoundServer& server);
+    ~MonitorRecording();
+    MonitorRecording(const MonitorRecording&) = delete;
+    MonitorRecording& operator=(const MonitorRecording&) = delete;
+
+    // Stops recording; the samples stay readable.
+    void finish();
+    const std::vector<std::int16_t>& samples() const { return samples_; }
+    // When sample `index` reached the sink, on the steady clock: each piece can
+    // only have arrived after it was played, so the earliest arrival (less its
+    // length) marks the recording's start.
+    Clock::time_point timeOf(std::size_t index) const;
+    // The recording's first sample index at or after `t`.
+    std::size_t indexAt(Clock::time_point t) const;
+
+private:
+    void read(int fd);
+
+    ChildProcess parec_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::int16_t> samples_;
+    Clock::time_point start_ = Clock::time_point::max();
+    bool finished_ = false;
+};
+
+}  // namespace soundtest

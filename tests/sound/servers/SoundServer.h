@@ -1,0 +1,78 @@
+#pragma once
+// A private sound server for the sound tests and benchmarks: PulseAudio, or
+// PipeWire with its PulseAudio layer, with one null sink at 48 kHz, in a runtime
+// folder of its own (never the user's server), stopped by process id.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+
+namespace soundtest {
+
+enum class ServerKind { PulseAudio, PipeWire };
+
+const char* serverName(ServerKind kind);
+
+class SoundServer {
+public:
+    static constexpr const char* kSink = "kalvoro_sink";
+
+    // `root` holds the runtime folder, the home folder and the server's log.
+    SoundServer(ServerKind kind, std::filesystem::path root);
+    ~SoundServer();
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    // Starts the server (again, after kill) and waits until its sink is there.
+    // False if it cannot run here; why() then says why.
+    bool start();
+    const std::string& why() const { return why_; }
+    // Ends the server at once, as a crash would.
+    void kill();
+    // Holds the server (SIGSTOP) and lets it go on (SIGCONT): a hung server.
+    void pause();
+    void resume();
+
+    // "unix:/…/native", for PULSE_SERVER.
+    std::string address() const;
+    // Points this process's SDL at the server.
+    void useForThisProcess() const;
+    // The environment of our own client programs (pacat, parec, pactl).
+    std::vector<std::string> clientEnvironment() const;
+
+    // Plays silence on the sink at low latency: an idle null sink renders up to
+    // two seconds ahead, which a recording of its monitor would show as a delay.
+    void holdSinkAwake();
+    void letSinkIdle();
+
+    // The server's log (PulseAudio: -vvvv) from a byte offset on.
+    std::uintmax_t logSize() const;
+    std::string logSince(std::uintmax_t offset) const;
+    // Underruns of playback streams the log shows after `offset` (PulseAudio only;
+    // the first write of a new stream ends one too).
+    int underrunsSince(std::uintmax_t offset) const;
+
+    ServerKind kind() const { return kind_; }
+
+private:
+    bool startPulseAudio();
+    bool startPipeWire();
+    bool waitUntilAnswering();
+    int pactl(const std::vector<std::string>& args, std::string* output = nullptr) const;
+
+    ServerKind kind_;
+    std::filesystem::path root_;
+    std::filesystem::path runtime_;
+    std::filesystem::path log_;
+    std::string why_;
+    ChildProcess server_;
+    ChildProcess keepAwake_;
+};
+
+// Finds a program on PATH; empty if it is not there.
+std::string findProgram(const std::string& name);
+
+}  // namespace soundtest
