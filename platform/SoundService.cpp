@@ -86,6 +86,9 @@ constexpr auto kMaxStartMargin = 30ms;
 // A sound whose time passed longer ago than this (the device was away) is dropped
 // rather than started out of step with the rest.
 constexpr auto kStaleAfter = 150ms;
+// Sounds whose play() calls are closer than this (in seconds) keep their calls'
+// spacing exactly; a dial pass is never slower than a tone in 2.5 s.
+constexpr double kChainWithin = 3.0;
 // libpulse's target for the whole stream latency (our writes plus the server's
 // buffer). SDL 2.26 sets it to one device buffer, which runs dry at 10 ms as soon
 // as the machine is busy. At 24 ms the server keeps about half of it queued from
@@ -164,6 +167,12 @@ struct SoundService::Impl {
     Sound* current = nullptr;
     size_t currentPos = 0;  // in frames
     Sound* fading = nullptr;
+    // The last sound started: where, and when its play() was called.
+    struct StartedSound {
+        std::int64_t frame;
+        Clock::time_point requestedAt;
+    };
+    std::optional<StartedSound> started;
     size_t fadingPos = 0;
     int fadeDone = 0;  // frames of the fade already played
     bool priorityRaised = false;
@@ -216,7 +225,17 @@ struct SoundService::Impl {
             return frames;
         if (timing == Timing::NextBuffer)
             return 0;
-        const double due = clock.frameAt(scheduled->requestedAt + startLatency);
+        // A sound soon after another keeps exactly the spacing of their play()
+        // calls, counted from where the other started: the smoothed clock (and
+        // the start latency, which grows when a server calls back in bursts) may
+        // move by a millisecond or two between them, and neither may show in a
+        // dial pass. Rounded up, so no tone starts before its delay is over.
+        double due = clock.frameAt(scheduled->requestedAt + startLatency);
+        if (started.has_value()) {
+            const double gap = std::chrono::duration<double>(scheduled->requestedAt - started->requestedAt).count();
+            if (gap >= 0 && gap < kChainWithin)
+                due = static_cast<double>(started->frame) + std::ceil(gap * specRate);
+        }
         const double offset = std::floor(due - static_cast<double>(streamFrame) + 0.5);
         if (offset >= static_cast<double>(frames))
             return frames;
@@ -242,6 +261,7 @@ struct SoundService::Impl {
         current = scheduled;
         scheduled = nullptr;
         currentPos = 0;
+        started = StartedSound{streamFrame + static_cast<std::int64_t>(frameInBuffer), current->requestedAt};
         if (!current->samples.empty()) {
             const auto at = clock.timeOf(static_cast<double>(streamFrame + static_cast<std::int64_t>(frameInBuffer)));
             lastOnsetNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(at - current->requestedAt).count(),
@@ -440,6 +460,7 @@ struct SoundService::Impl {
         specBytes = have.size;
         fadeFrames = std::max(1, static_cast<int>(std::lround(kFadeSeconds * have.freq)));
         streamFrame = 0;
+        started.reset();
         priorityRaised = false;
         clock = StreamClock(have.freq);
         bufferDuration = std::chrono::duration_cast<Clock::duration>(

@@ -163,8 +163,9 @@ TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
         EXPECT_TRUE(pass.problems.empty()) << pass.problems.front();
         EXPECT_EQ(soundtest::decodeDtmf48k(audio), c.display);
         EXPECT_EQ(service.onsetStats().late, lateBefore);
-        if (GetParam() == ServerKind::PulseAudio)
+        if (GetParam() == ServerKind::PulseAudio) {
             EXPECT_EQ(underruns, 0) << "the server log shows the stream running dry";
+        }
 
         std::vector<size_t> onsets = soundtest::findOnsets(audio, soundtest::MonitorRecording::kRate);
         ASSERT_EQ(onsets.size(), c.display.size());
@@ -177,12 +178,13 @@ TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
             const double callsMs = ms(pass.playedAt[i] - pass.playedAt[i - 1]);
             const double promisedMs = c.delay * 10.0;
             // One sample either way is the resolution of the measurement.
-            EXPECT_GE(heardMs, promisedMs - 0.021) << "tone " << i << " started before its delay was over";
+            const double oneSampleMs = 1000.0 / soundtest::MonitorRecording::kRate;
+            EXPECT_GE(heardMs, promisedMs - oneSampleMs) << "tone " << i << " started before its delay was over";
             // The sound adds nothing to the spacing of the calls...
             EXPECT_NEAR(heardMs, callsMs, 0.5) << "tone " << i << " did not start where its play() asked";
             // ...and one slow read of a sound file (a busy machine, the sanitizers)
             // must not hide that every tone as heard starts on time.
-            EXPECT_LE(heardMs, promisedMs + 2.0 + std::max(0.0, callsMs - promisedMs - 2.0))
+            EXPECT_LE(heardMs, std::max(promisedMs + 2.0, callsMs) + oneSampleMs)
                 << "tone " << i << " started late; the calls were " << callsMs << " ms apart";
             heardSpacings.push_back(heardMs - promisedMs);
             worstAgainstCalls = std::max(worstAgainstCalls, std::abs(heardMs - callsMs));
