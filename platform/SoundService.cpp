@@ -89,6 +89,9 @@ constexpr auto kStaleAfter = 150ms;
 // Sounds whose play() calls are closer than this (in seconds) keep their calls'
 // spacing exactly; a dial pass is never slower than a tone in 2.5 s.
 constexpr double kChainWithin = 3.0;
+// How far (in seconds) a chained start may be from where the clock puts it.
+constexpr double kChainMayBeEarlier = 0.030;
+constexpr double kChainMayBeLater = 0.020;
 // libpulse's target for the whole stream latency (our writes plus the server's
 // buffer). SDL 2.26 sets it to one device buffer, which runs dry at 10 ms as soon
 // as the machine is busy. At 24 ms the server keeps about half of it queued from
@@ -108,6 +111,14 @@ constexpr auto kPollInterval = 250ms;
 constexpr auto kCloseWait = 500ms;
 
 // Whether the user chose the PulseAudio latency himself; read once, before we set it.
+// SDL's audio subsystem is one per process. A service whose worker was left
+// behind on a hung server may still be inside it when the next one starts.
+std::mutex& sdlAudioMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 bool userSetPulseLatency()
 {
     static const bool set = std::getenv("PULSE_LATENCY_MSEC") != nullptr;
@@ -176,6 +187,12 @@ struct SoundService::Impl {
     size_t fadingPos = 0;
     int fadeDone = 0;  // frames of the fade already played
     bool priorityRaised = false;
+    // A sound card or server plays its nominal rate to a fraction of a per mille,
+    // closer than the smoothed clock can tell (a server's first seconds of
+    // callbacks make it look up to 1 % off), so sounds can be placed by counting
+    // frames. The drivers that pace themselves by sleeping (disk, dummy) fall 3 to
+    // 40 % behind it, and only the clock keeps their sounds near their time.
+    bool keepsNominalRate = true;
 
     std::atomic<std::uint64_t> onsetCount{0};
     std::atomic<std::uint64_t> lateCount{0};
@@ -230,11 +247,16 @@ struct SoundService::Impl {
         // the start latency, which grows when a server calls back in bursts) may
         // move by a millisecond or two between them, and neither may show in a
         // dial pass. Rounded up, so no tone starts before its delay is over.
+        // The clock may put it earlier by as much as the start latency has grown;
+        // where it puts it much earlier than that, or later, the stream itself
+        // stalled or runs off its rate, and the clock is the better guide.
         double due = clock.frameAt(scheduled->requestedAt + startLatency);
-        if (started.has_value()) {
+        if (started.has_value() && keepsNominalRate) {
             const double gap = std::chrono::duration<double>(scheduled->requestedAt - started->requestedAt).count();
-            if (gap >= 0 && gap < kChainWithin)
-                due = static_cast<double>(started->frame) + std::ceil(gap * specRate);
+            const double chained = static_cast<double>(started->frame) + std::ceil(gap * specRate);
+            const double earlier = (due - chained) / specRate;
+            if (gap >= 0 && gap < kChainWithin && earlier <= kChainMayBeEarlier && earlier >= -kChainMayBeLater)
+                due = chained;
         }
         const double offset = std::floor(due - static_cast<double>(streamFrame) + 0.5);
         if (offset >= static_cast<double>(frames))
@@ -461,6 +483,8 @@ struct SoundService::Impl {
         fadeFrames = std::max(1, static_cast<int>(std::lround(kFadeSeconds * have.freq)));
         streamFrame = 0;
         started.reset();
+        const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+        keepsNominalRate = driver != "disk" && driver != "dummy";
         priorityRaised = false;
         clock = StreamClock(have.freq);
         bufferDuration = std::chrono::duration_cast<Clock::duration>(
@@ -515,11 +539,17 @@ struct SoundService::Impl {
             }
             checkRequested = false;
             lock.unlock();
-            checkDevice();
+            {
+                std::lock_guard sdl(sdlAudioMutex());
+                checkDevice();
+            }
             lock.lock();
         }
         lock.unlock();
-        closeDevice();
+        {
+            std::lock_guard sdl(sdlAudioMutex());
+            closeDevice();
+        }
         lock.lock();
         workerDone = true;
         wake.notify_all();

@@ -146,23 +146,52 @@ TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
 {
     platform::SoundService service;
     ASSERT_TRUE(service.waitForDevice(10s));
+    // One recording for every case, begun before the sink settles: a stream that
+    // joins a PipeWire graph makes its pulse layer speed the others up or down for
+    // a few seconds while it evens out their buffers, and that is the recording's
+    // doing, not ours.
+    soundtest::MonitorRecording recording(*server_);
     std::this_thread::sleep_for(kSinkSettles);
 
+    struct Dialed {
+        Pass pass;
+        Clock::time_point from, to;
+        int underruns = 0;
+        std::uint64_t late = 0;
+    };
+    std::vector<Dialed> dialed;
     for (const HeardCase& c : kHeardCases) {
-        SCOPED_TRACE(c.name);
-        soundtest::MonitorRecording recording(*server_);
-        std::this_thread::sleep_for(200ms);
+        Dialed d;
         const auto logFrom = server_->logSize();
         const auto lateBefore = service.onsetStats().late;
-        const Pass pass = dial(service, c.display, c.delay);
+        d.from = Clock::now();
+        d.pass = dial(service, c.display, c.delay);
         std::this_thread::sleep_for(200ms);  // the last tone plays out
-        const int underruns = server_->underrunsSince(logFrom);
-        recording.finish();
-        const std::vector<int16_t>& audio = recording.samples();
+        d.to = Clock::now();
+        d.underruns = server_->underrunsSince(logFrom);
+        d.late = service.onsetStats().late - lateBefore;
+        dialed.push_back(d);
+        std::this_thread::sleep_for(300ms);  // silence between the cases
+    }
+    std::this_thread::sleep_for(200ms);
+    recording.finish();
+
+    for (size_t n = 0; n < dialed.size(); ++n) {
+        const HeardCase& c = kHeardCases[n];
+        const Dialed& d = dialed[n];
+        const Pass& pass = d.pass;
+        const int underruns = d.underruns;
+        SCOPED_TRACE(c.name);
+        // The recording's clock is good to a server block; the silence around each
+        // case is far longer than that.
+        const std::vector<int16_t>& all = recording.samples();
+        const size_t begin = std::min(all.size(), recording.indexAt(d.from - 100ms));
+        const size_t end = std::min(all.size(), recording.indexAt(d.to + 100ms));
+        const std::vector<int16_t> audio(all.begin() + static_cast<long>(begin), all.begin() + static_cast<long>(end));
 
         EXPECT_TRUE(pass.problems.empty()) << pass.problems.front();
         EXPECT_EQ(soundtest::decodeDtmf48k(audio), c.display);
-        EXPECT_EQ(service.onsetStats().late, lateBefore);
+        EXPECT_EQ(d.late, 0u);
         if (GetParam() == ServerKind::PulseAudio) {
             EXPECT_EQ(underruns, 0) << "the server log shows the stream running dry";
         }
