@@ -12,6 +12,21 @@ namespace soundtest {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// How much the recording stream asks the server to buffer. PulseAudio's null sink
+// renders ahead by the smallest latency any stream asks for, so a short one keeps
+// its monitor close to the sink. PipeWire instead runs the whole graph at the
+// quantum the shortest stream asks for: at 20 ms a 24 ms playback stream is left
+// one quantum of slack and even a plain pacat runs dry a few times a minute here,
+// so the recording there asks for no more than the playback needs.
+int latencyMs(ServerKind kind)
+{
+    return kind == ServerKind::PulseAudio ? 20 : 100;
+}
+
+}  // namespace
+
 MonitorRecording::MonitorRecording(const SoundServer& server)
 {
     int fds[2];
@@ -82,6 +97,22 @@ std::size_t MonitorRecording::indexAt(Clock::time_point t) const
 {
     const double seconds = std::chrono::duration<double>(t - start_).count();
     return seconds <= 0 ? 0 : static_cast<std::size_t>(std::ceil(seconds * kRate));
+}
+
+std::vector<std::int16_t> MonitorRecording::piece(Clock::time_point from, Clock::time_point to) const
+{
+    const auto deadline = Clock::now() + 1s;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            const std::size_t begin = std::min(samples_.size(), indexAt(from));
+            const std::size_t end = indexAt(to);
+            if (end <= samples_.size() || Clock::now() > deadline)
+                return {samples_.begin() + static_cast<long>(begin),
+                        samples_.begin() + static_cast<long>(std::max(begin, std::min(end, samples_.size())))};
+        }
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 }  // namespace soundtest

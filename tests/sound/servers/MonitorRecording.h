@@ -33,13 +33,16 @@ public:
     Clock::time_point timeOf(std::size_t index) const;
     // The recording's first sample index at or after `t`.
     std::size_t indexAt(Clock::time_point t) const;
+    // While recording: what the sink played from `from` to `to`, once it has
+    // arrived (waiting up to a second for it).
+    std::vector<std::int16_t> piece(Clock::time_point from, Clock::time_point to) const;
 
 private:
     void read(int fd);
 
     ChildProcess parec_;
     std::thread reader_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::vector<std::int16_t> samples_;
     Clock::time_point start_ = Clock::time_point::max();
     bool finished_ = false;

@@ -150,7 +150,7 @@ bool SoundServer::startPipeWire()
     // WirePlumber needs a session bus; all three run inside one private session.
     ChildOptions options;
     options.argv = {findProgram("dbus-run-session"), "--", "/bin/sh", "-c",
-                    "pipewire & sleep 0.3; wireplumber & exec pipewire-pulse"};
+                    "pipewire & sleep 0.3; wireplumber & PIPEWIRE_DEBUG=mod.protocol-pulse:3 exec pipewire-pulse"};
     options.env = clientEnvironment();
     options.env.erase(options.env.begin() + 4);  // no PULSE_SERVER for the server itself
     options.outputPath = log_.string();
@@ -254,7 +254,9 @@ int SoundServer::underrunsSince(std::uintmax_t offset) const
 {
     const std::string log = logSince(offset);
     int count = 0;
-    const std::string mark = "end of underrun";
+    // PulseAudio at -vvvv says when an underrun ends; PipeWire's pulse layer tells
+    // the client, and logs that at its info level.
+    const std::string mark = kind_ == ServerKind::PulseAudio ? "end of underrun" : "UNDERFLOW";
     for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
         ++count;
     return count;

@@ -51,8 +51,8 @@ public:
     // The server's log (PulseAudio: -vvvv) from a byte offset on.
     std::uintmax_t logSize() const;
     std::string logSince(std::uintmax_t offset) const;
-    // Underruns of playback streams the log shows after `offset` (PulseAudio only;
-    // the first write of a new stream ends one too).
+    // Underruns of playback streams the log shows after `offset` (with
+    // PulseAudio the first write of a new stream ends one too).
     int underrunsSince(std::uintmax_t offset) const;
 
     ServerKind kind() const { return kind_; }
