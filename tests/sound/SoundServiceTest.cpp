@@ -386,6 +386,10 @@ TEST_P(WithoutHardware, PlaysEveryToneWithinTheBuffer)
             service.play(dialer::SoundFilePath(platform::ProgramDir(), key));
             std::this_thread::sleep_for(120ms);
         }
+        // The dummy driver may hold the last tone for one of its bursts.
+        const auto deadline = std::chrono::steady_clock::now() + 1s;
+        while (service.onsetStats().count < 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
         const auto stats = service.onsetStats();
         EXPECT_EQ(stats.count, 3u);
         if (GetParam().keepsTime) {
