@@ -2,7 +2,8 @@
 // PulseAudio server, recorded at the null sink's monitor. Prints, for the exact
 // start and for the previous next-buffer start side by side: heard start-to-start
 // minus play()-to-play() (median, p99, worst), underruns per minute of dialing
-// (from the server's log) and the processor time the program used while dialing.
+// (from the server's log) and the processor time the program used while dialing
+// (in passes of its own, without the recording).
 // Prints figures only; never passes or fails on time.
 #include <time.h>
 
@@ -38,9 +39,22 @@ struct Figures {
     int missed = 0;
     int underruns = 0;
     double dialingSeconds = 0;
-    double cpuSeconds = 0;
+    double cpuShare = 0;  // processor time per second of dialing
     std::uint64_t lateStarts = 0;
 };
+
+// As the dial loop does it: play, then hold for the delay. Returns when each
+// play() was called.
+std::vector<bench::Clock::time_point> dialPass(SoundService& service, const std::vector<std::string>& paths, int delay)
+{
+    std::vector<bench::Clock::time_point> calls;
+    for (const std::string& path : paths) {
+        calls.push_back(bench::Clock::now());
+        service.play(path);
+        dialer::Pause(delay);
+    }
+    return calls;
+}
 
 Figures run(soundtest::SoundServer& server, SoundService::Timing timing, int passesPerDelay)
 {
@@ -62,16 +76,8 @@ Figures run(soundtest::SoundServer& server, SoundService::Timing timing, int pas
         for (int pass = 0; pass < passesPerDelay; ++pass) {
             soundtest::MonitorRecording recording(server);
             std::this_thread::sleep_for(150ms);
-            std::vector<bench::Clock::time_point> calls;
             const auto begin = bench::Clock::now();
-            const double cpuBefore = processSeconds();
-            // As the dial loop does it: play, then hold for the delay.
-            for (const std::string& path : paths) {
-                calls.push_back(bench::Clock::now());
-                service.play(path);
-                dialer::Pause(kDelays[d]);
-            }
-            figures.cpuSeconds += processSeconds() - cpuBefore;
+            const std::vector<bench::Clock::time_point> calls = dialPass(service, paths, kDelays[d]);
             figures.dialingSeconds += bench::ms(bench::Clock::now() - begin) / 1000.0;
             std::this_thread::sleep_for(150ms);
             recording.finish();
@@ -88,6 +94,16 @@ Figures run(soundtest::SoundServer& server, SoundService::Timing timing, int pas
     }
     figures.underruns = server.underrunsSince(logFrom);
     figures.lateStarts = service.onsetStats().late;
+    // The processor: a pass at each delay without a recording, whose reader
+    // would otherwise count as ours.
+    double dialing = 0;
+    const double cpuBefore = processSeconds();
+    for (const int delay : kDelays) {
+        const auto begin = bench::Clock::now();
+        dialPass(service, paths, delay);
+        dialing += bench::ms(bench::Clock::now() - begin) / 1000.0;
+    }
+    figures.cpuShare = (processSeconds() - cpuBefore) / dialing;
     return figures;
 }
 
@@ -119,7 +135,7 @@ int main(int argc, char** argv)
         std::printf("  underruns: %d in %.1f s of dialing = %.2f per minute; late starts %llu; tones not found %d\n",
                     f.underruns, f.dialingSeconds, f.underruns * 60.0 / f.dialingSeconds,
                     static_cast<unsigned long long>(f.lateStarts), f.missed);
-        std::printf("  processor while dialing: %.2f %% of one core\n", 100.0 * f.cpuSeconds / f.dialingSeconds);
+        std::printf("  processor while dialing: %.2f %% of one core\n", 100.0 * f.cpuShare);
     }
     return 0;
 }
