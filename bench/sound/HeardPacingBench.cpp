@@ -70,17 +70,24 @@ Figures run(soundtest::SoundServer& server, SoundService::Timing timing, int pas
         std::fprintf(stderr, "the service found no device\n");
         std::exit(1);
     }
-    std::this_thread::sleep_for(2500ms);  // the stream holds the sink close before recording
+    // One recording for every pass, begun before the stream has held the sink
+    // long enough to keep it close: a recording stream that joins and leaves at
+    // every pass makes the server rewind and resize its buffers each time.
+    soundtest::MonitorRecording recording(server);
+    std::this_thread::sleep_for(2500ms);
     const auto logFrom = server.logSize();
+    std::vector<std::vector<bench::Clock::time_point>> passes[3];
     for (int d = 0; d < 3; ++d) {
         for (int pass = 0; pass < passesPerDelay; ++pass) {
-            soundtest::MonitorRecording recording(server);
-            std::this_thread::sleep_for(150ms);
             const auto begin = bench::Clock::now();
-            const std::vector<bench::Clock::time_point> calls = dialPass(service, paths, kDelays[d]);
+            passes[d].push_back(dialPass(service, paths, kDelays[d]));
             figures.dialingSeconds += bench::ms(bench::Clock::now() - begin) / 1000.0;
-            std::this_thread::sleep_for(150ms);
-            recording.finish();
+            std::this_thread::sleep_for(300ms);
+        }
+    }
+    recording.finish();
+    for (int d = 0; d < 3; ++d) {
+        for (const auto& calls : passes[d]) {
             const std::vector<long> starts = bench::toneStarts(recording, calls, sounds);
             for (size_t i = 1; i < starts.size(); ++i) {
                 if (starts[i] < 0 || starts[i - 1] < 0) {
