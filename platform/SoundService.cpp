@@ -101,6 +101,9 @@ constexpr double kChainMayBeLater = 0.020;
 // resampling our stream and the tones' spacing wanders by a millisecond.)
 constexpr const char* kExactPulseLatencyMs = "24";
 constexpr const char* kNextBufferPulseLatencyMs = "10";
+// How long the start of a pass waits for a fresh attempt on an output that failed
+// before, so that a server that is back is not reported missing.
+constexpr auto kFreshAttemptWait = 100ms;
 // Reopening the device is tried at most this often.
 constexpr auto kRetryInterval = 1s;
 // An open that takes longer than this counts as failed for telling the user.
@@ -148,6 +151,8 @@ struct SoundService::Impl {
     bool failureTold = false;                         // guarded by mutex
     bool warnedOnConsole = false;                     // guarded by mutex
     std::optional<Clock::time_point> attemptStarted;  // guarded by mutex; set while an open runs
+    Clock::time_point lastAttemptStarted{};           // guarded by mutex
+    std::uint64_t attemptsDone = 0;                   // guarded by mutex
     Clock::time_point lastAttempt{};                  // worker only
     bool attempted = false;                           // worker only
     bool audioInitialised = false;                    // worker only
@@ -419,6 +424,8 @@ struct SoundService::Impl {
         std::lock_guard lock(mutex);
         failure = reason.empty() ? std::string("unknown reason") : reason;
         attemptStarted.reset();
+        ++attemptsDone;
+        wake.notify_all();
         if (!warnedOnConsole) {
             std::fprintf(stderr, "Kalvoro: no sound device (%s); running silently\n", failure.c_str());
             warnedOnConsole = true;
@@ -446,6 +453,7 @@ struct SoundService::Impl {
         {
             std::lock_guard lock(mutex);
             attemptStarted = Clock::now();
+            lastAttemptStarted = *attemptStarted;
         }
         attempted = true;
         lastAttempt = Clock::now();
@@ -500,6 +508,8 @@ struct SoundService::Impl {
         open.store(true, std::memory_order_release);
         std::lock_guard lock(mutex);
         attemptStarted.reset();
+        ++attemptsDone;
+        wake.notify_all();
         failure.clear();
         // Sound has worked: the next outage is told again.
         failureTold = false;
@@ -596,9 +606,20 @@ void SoundService::play(const std::string& path)
 std::string SoundService::beginPass()
 {
     impl_->requestCheck();
-    std::lock_guard lock(impl_->mutex);
+    std::unique_lock lock(impl_->mutex);
     if (impl_->open.load(std::memory_order_acquire) || impl_->failureTold)
         return {};
+    // A failure from an earlier attempt (the server was away and may be back) is
+    // put to the test first: the attempt asked for above is due at once, and a
+    // server that is there answers it within milliseconds. One that does not
+    // answer so soon is given no longer; the pass does not wait for it.
+    const auto now = Clock::now();
+    if (!impl_->failure.empty() && now - impl_->lastAttemptStarted >= kRetryInterval) {
+        const std::uint64_t done = impl_->attemptsDone;
+        impl_->wake.wait_until(lock, now + kFreshAttemptWait, [&] { return impl_->attemptsDone > done; });
+        if (impl_->open.load(std::memory_order_acquire))
+            return {};
+    }
     std::string reason = impl_->failure;
     if (impl_->attemptStarted && Clock::now() - *impl_->attemptStarted > kOpenTooSlow)
         reason = "the sound server does not answer";

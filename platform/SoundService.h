@@ -36,7 +36,8 @@ public:
     // Call when a dial pass begins. Without a working output this asks for the
     // device to be opened again (at most once a second) and returns what to tell
     // the user, e.g. "No sound output: Connection refused" - once, until sound has
-    // worked again. Empty otherwise. Never waits.
+    // worked again. Empty otherwise. Waits for nothing but, when the output had
+    // failed before, up to a tenth of a second for the fresh attempt.
     std::string beginPass();
 
     bool hasDevice() const;

@@ -310,6 +310,9 @@ TEST_P(ServerComesBack, NextPassAfterTheRestartIsHeard)
     recording.finish();
 
     EXPECT_TRUE(service.hasDevice());
+    // The pass put the output to the test again before telling the user it was
+    // missing: it is back, so nothing is said.
+    EXPECT_TRUE(pass.problems.empty()) << pass.problems.front();
     // The first tone may come while the device is opening again: it is then late,
     // but it is heard.
     EXPECT_EQ(soundtest::decodeDtmf48k(recording.samples()), "123456");
