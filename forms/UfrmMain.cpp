@@ -63,9 +63,9 @@ std::string toBytes(const QString& text)
 }  // namespace
 
 TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* parent)
-    : QWidget(parent),
+    : QWidget(parent), ui(std::make_unique<Ui::TfrmMain>()),
       dial_(*this, std::move(play), platform::ProgramDir(), std::move(pause), platform::UserDataDir() + "/"),
-      entry_(*this, dial_), ui(std::make_unique<Ui::TfrmMain>())
+      entry_(*this, dial_)
 {
     ui->setupUi(this);
     // Where "MS Sans Serif" is missing, the stand-in must still be a sans font.
