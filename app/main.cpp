@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
     auto mainWindow = std::make_unique<TfrmMain>(play);
     frmMain = mainWindow.get();
     // A pass without sound output says so once, then dials silently.
-    frmMain->dialSequence().setPassBegins([&openSound] {
+    frmMain->setDialPassBegins([&openSound] {
         const std::string problem = openSound().beginPass();
         if (!problem.empty())
             ShowErrorBox(QString::fromStdString(problem));

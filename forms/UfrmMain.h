@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "dialer/DialSequence.h"
 #include "dialer/MainWindowPort.h"
@@ -31,7 +32,8 @@ public:
     // Dial passes under way (nested ones counted); a number handed in from
     // another start of the program waits until this is 0.
     int dialPassesRunning() const { return dial_.passesRunning(); }
-    dialer::DialSequence& dialSequence() { return dial_; }
+    // Told when a dial pass begins, before its first tone (e.g. to say sound is missing).
+    void setDialPassBegins(dialer::PassBeginsFn passBegins) { dial_.setPassBegins(std::move(passBegins)); }
 
     // The handlers, each entered through the error box's guard.
     void SpeedButton1Click(QAbstractButton* button);

@@ -97,8 +97,8 @@ constexpr double kChainMayBeLater = 0.020;
 // as the machine is busy. At 24 ms the server keeps about half of it queued from
 // us, so our thread may be some 12 ms late before the stream runs dry (and it
 // runs real-time where it may); with the start latency a key press is heard
-// under 30 ms later, always the same. (Larger, PipeWire's pulse layer starts
-// resampling our stream and the tones' spacing wanders by a millisecond.)
+// under 30 ms later, always the same. (At 30 and 40 ms PipeWire 0.3's pulse layer
+// shifted tones more often in our tests, not less.)
 constexpr const char* kExactPulseLatencyMs = "24";
 constexpr const char* kNextBufferPulseLatencyMs = "10";
 // How long the start of a pass waits for a fresh attempt on an output that failed
@@ -113,7 +113,6 @@ constexpr auto kPollInterval = 250ms;
 // How long the destructor waits for the device to close before leaving it behind.
 constexpr auto kCloseWait = 500ms;
 
-// Whether the user chose the PulseAudio latency himself; read once, before we set it.
 // SDL's audio subsystem is one per process. A service whose worker was left
 // behind on a hung server may still be inside it when the next one starts.
 std::mutex& sdlAudioMutex()
@@ -122,6 +121,7 @@ std::mutex& sdlAudioMutex()
     return mutex;
 }
 
+// Whether the user chose the PulseAudio latency himself; read once, before we set it.
 bool userSetPulseLatency()
 {
     static const bool set = std::getenv("PULSE_LATENCY_MSEC") != nullptr;
@@ -153,7 +153,6 @@ struct SoundService::Impl {
     std::optional<Clock::time_point> attemptStarted;  // guarded by mutex; set while an open runs
     Clock::time_point lastAttemptStarted{};           // guarded by mutex
     std::uint64_t attemptsDone = 0;                   // guarded by mutex
-    Clock::time_point lastAttempt{};                  // worker only
     bool attempted = false;                           // worker only
     bool audioInitialised = false;                    // worker only
     SDL_AudioDeviceID device = 0;                     // worker only
@@ -183,14 +182,14 @@ struct SoundService::Impl {
     Sound* current = nullptr;
     size_t currentPos = 0;  // in frames
     Sound* fading = nullptr;
+    size_t fadingPos = 0;
+    int fadeDone = 0;  // frames of the fade already played
     // The last sound started: where, and when its play() was called.
     struct StartedSound {
         std::int64_t frame;
         Clock::time_point requestedAt;
     };
     std::optional<StartedSound> started;
-    size_t fadingPos = 0;
-    int fadeDone = 0;  // frames of the fade already played
     bool priorityRaised = false;
     // A sound card or server plays its nominal rate to a fraction of a per mille,
     // closer than the smoothed clock can tell (a server's first seconds of
@@ -456,7 +455,6 @@ struct SoundService::Impl {
             lastAttemptStarted = *attemptStarted;
         }
         attempted = true;
-        lastAttempt = Clock::now();
         if (!userSetPulseLatency())
             setenv("PULSE_LATENCY_MSEC", timing == Timing::Exact ? kExactPulseLatencyMs : kNextBufferPulseLatencyMs, 1);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -516,6 +514,12 @@ struct SoundService::Impl {
         warnedOnConsole = false;
     }
 
+    Clock::time_point lastAttemptAt()
+    {
+        std::lock_guard lock(mutex);
+        return lastAttemptStarted;
+    }
+
     // A device SDL reports as stopped has gone (server gone, device removed).
     void checkDevice()
     {
@@ -524,7 +528,7 @@ struct SoundService::Impl {
             std::lock_guard lock(mutex);
             failure = "the sound output was lost";
         }
-        if (device == 0 && (!attempted || Clock::now() - lastAttempt >= kRetryInterval))
+        if (device == 0 && (!attempted || Clock::now() - lastAttemptAt() >= kRetryInterval))
             tryOpen();
     }
 
@@ -543,7 +547,7 @@ struct SoundService::Impl {
                 break;
             // At most one attempt a second; a request inside that second waits for it.
             if (attempted && device == 0) {
-                const auto due = lastAttempt + kRetryInterval;
+                const auto due = lastAttemptStarted + kRetryInterval;
                 if (wake.wait_until(lock, due, [&] { return stopRequested; }))
                     break;
             }
@@ -636,17 +640,12 @@ bool SoundService::hasDevice() const
 
 bool SoundService::waitForDevice(std::chrono::milliseconds timeout) const
 {
-    const auto deadline = Clock::now() + timeout;
     std::unique_lock lock(impl_->mutex);
-    while (Clock::now() < deadline) {
-        if (impl_->open.load(std::memory_order_acquire))
-            return true;
-        if (!impl_->checkRequested && !impl_->attemptStarted && !impl_->failure.empty())
-            return false;
-        lock.unlock();
-        std::this_thread::sleep_for(2ms);
-        lock.lock();
-    }
+    // Every attempt's end, open or failed, is announced on `wake`.
+    impl_->wake.wait_for(lock, timeout, [&] {
+        return impl_->open.load(std::memory_order_acquire) ||
+               (!impl_->checkRequested && !impl_->attemptStarted && !impl_->failure.empty());
+    });
     return impl_->open.load(std::memory_order_acquire);
 }
 

@@ -35,8 +35,7 @@ void StreamClock::update(Clock::time_point now, std::int64_t frame)
     const double t = seconds(now);
     if (started_) {
         const double predicted = baseSeconds_ + intercept_ + secondsPerFrame_ * double(frame - baseFrame_);
-        lastError_ = t - predicted;
-        if (std::abs(lastError_) > kResetAfterSeconds && count_ > 0) {
+        if (std::abs(t - predicted) > kResetAfterSeconds && count_ > 0) {
             started_ = false;
             skipped_ = kSkipAtStart;  // a stall, not a new stream: no burst to wait out
         }
@@ -50,7 +49,6 @@ void StreamClock::update(Clock::time_point now, std::int64_t frame)
         intercept_ = 0;
         earliest_ = 0;
         secondsPerFrame_ = nominalSecondsPerFrame_;
-        lastError_ = 0;
     }
     if (skipped_ < kSkipAtStart) {
         // Until the burst is over the line simply follows the callbacks.

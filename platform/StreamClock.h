@@ -2,8 +2,9 @@
 // A smoothed map between the steady clock and an audio stream's frame count,
 // fed with the time of each audio callback and the frame it starts at. A sound
 // server calls back with milliseconds of jitter (it asks for data in blocks of
-// its own), so the map is the least-squares line through the last two seconds
-// of callbacks: a tone's start must not move with one callback's timing.
+// its own), so the map is the least-squares line through the last 512 callbacks
+// (about three seconds at 6 ms): a tone's start must not move with one callback's
+// timing.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -23,8 +24,6 @@ public:
     // The stream frame whose callback time (as smoothed) is `t`; fractional.
     double frameAt(Clock::time_point t) const;
     Clock::time_point timeOf(double frame) const;
-    // The last callback's distance from the line before it, in seconds.
-    double lastError() const { return lastError_; }
     double framesPerSecond() const { return 1.0 / secondsPerFrame_; }
     // How much earlier than the line the earliest callback in the window came,
     // in seconds (0 until the line has enough points to go on).
@@ -48,7 +47,6 @@ private:
     // The line: time = intercept_ + secondsPerFrame_ * frame (both relative).
     double intercept_ = 0;
     double secondsPerFrame_;
-    double lastError_ = 0;
     double earliest_ = 0;
 };
 

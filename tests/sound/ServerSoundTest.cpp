@@ -94,6 +94,14 @@ Pass dial(platform::SoundService& service, const std::string& display, int delay
     return pass;
 }
 
+// Waits (up to 3 s) until the service has noticed its server is gone.
+void waitUntilLost(const platform::SoundService& service)
+{
+    const auto deadline = Clock::now() + 3s;
+    while (service.hasDevice() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+}
+
 std::vector<int16_t> keySound(char key)
 {
     return soundtest::readWav(dialer::SoundFilePath(platform::ProgramDir(), key)).samples;
@@ -271,11 +279,8 @@ TEST_P(StreamListing, CarriesTheProgramsNameStreamNameAndIcon)
 {
     platform::SoundService service;
     ASSERT_TRUE(service.waitForDevice(10s));
-    soundtest::ChildOptions options;
-    options.argv = {soundtest::findProgram("pactl"), "list", "sink-inputs"};
-    options.env = server_->clientEnvironment();
     std::string listing;
-    ASSERT_EQ(soundtest::ChildProcess::run(options, 5s, &listing), 0) << listing;
+    ASSERT_EQ(server_->pactl({"list", "sink-inputs"}, &listing), 0) << listing;
     EXPECT_NE(listing.find("application.name = \"Kalvoro\""), std::string::npos) << listing;
     EXPECT_NE(listing.find("media.name = \"Touch tones\""), std::string::npos) << listing;
     EXPECT_NE(listing.find("application.icon_name = \"kalvoro\""), std::string::npos) << listing;
@@ -295,9 +300,7 @@ TEST_P(ServerComesBack, NextPassAfterTheRestartIsHeard)
 
     server_->kill();
     // The service notices the stream is gone on its own.
-    const auto deadline = Clock::now() + 3s;
-    while (service.hasDevice() && Clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    waitUntilLost(service);
     EXPECT_FALSE(service.hasDevice());
 
     ASSERT_TRUE(server_->start()) << server_->why();
@@ -419,9 +422,7 @@ TEST(NoServer, SaysSoOnceAndAgainOnlyAfterSoundHasWorked)
     EXPECT_TRUE(service.waitForDevice(5s));
 
     server.kill();
-    const auto deadline = Clock::now() + 3s;
-    while (service.hasDevice() && Clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    waitUntilLost(service);
     std::this_thread::sleep_for(1100ms);
     const std::string again = service.beginPass();
     EXPECT_TRUE(again.starts_with("No sound output: ")) << again;

@@ -231,11 +231,6 @@ void SoundServer::holdSinkAwake()
     keepAwake_ = ChildProcess(options);
 }
 
-void SoundServer::letSinkIdle()
-{
-    keepAwake_.stop(SIGTERM, 500ms);
-}
-
 std::uintmax_t SoundServer::logSize() const
 {
     std::error_code ec;

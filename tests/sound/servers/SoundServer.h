@@ -46,7 +46,6 @@ public:
     // Plays silence on the sink at low latency: an idle null sink renders up to
     // two seconds ahead, which a recording of its monitor would show as a delay.
     void holdSinkAwake();
-    void letSinkIdle();
 
     // The server's log (PulseAudio: -vvvv) from a byte offset on.
     std::uintmax_t logSize() const;
@@ -57,11 +56,13 @@ public:
 
     ServerKind kind() const { return kind_; }
 
+    // Runs pactl against the server; its exit status, and what it printed if wanted.
+    int pactl(const std::vector<std::string>& args, std::string* output = nullptr) const;
+
 private:
     bool startPulseAudio();
     bool startPipeWire();
     bool waitUntilAnswering();
-    int pactl(const std::vector<std::string>& args, std::string* output = nullptr) const;
 
     ServerKind kind_;
     std::filesystem::path root_;
