@@ -63,9 +63,24 @@ constexpr auto kSinkSettles = 2500ms;
 // every play() call.
 struct Pass {
     std::vector<Clock::time_point> playedAt;
+    std::vector<double> playMs;         // how long each play() took
     double longestPlayMs = 0;           // how long play() took at most
     std::vector<std::string> problems;  // what the pass-begins hook was told
+
+    // How much longer than its play() and its delay the dial loop took between two
+    // tones at most: the time the machine held it.
+    double longestHeldMs(int delay) const
+    {
+        double held = 0;
+        for (size_t i = 1; i < playedAt.size(); ++i)
+            held = std::max(held, ms(playedAt[i] - playedAt[i - 1]) - playMs[i - 1] - delay * 10.0);
+        return held;
+    }
 };
+
+// The dial loop's pause keeps to its delay within a few hundredths of a
+// millisecond; a loop this much later was held by the machine.
+constexpr double kHeldMs = 2.0;
 
 Pass dial(platform::SoundService& service, const std::string& display, int delay,
           const std::function<void(dialer::testing::FakeWindow&)>& script = {})
@@ -79,7 +94,8 @@ Pass dial(platform::SoundService& service, const std::string& display, int delay
         [&](const std::string& path) {
             pass.playedAt.push_back(Clock::now());
             service.play(path);
-            pass.longestPlayMs = std::max(pass.longestPlayMs, ms(Clock::now() - pass.playedAt.back()));
+            pass.playMs.push_back(ms(Clock::now() - pass.playedAt.back()));
+            pass.longestPlayMs = std::max(pass.longestPlayMs, pass.playMs.back());
         },
         platform::ProgramDir());
     sequence.setPassBegins([&] {
@@ -219,16 +235,18 @@ TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
     std::this_thread::sleep_for(kSinkSettles);
 
     // A shared machine now and then holds a sound server long enough that it runs
-    // a stream dry, whoever plays. Through PulseAudio a pass the server logged an
-    // underrun for (in the pass or the silence before it) is dialed once more after
-    // the server has settled, and nothing else is forgiven; the heard-pacing
-    // benchmark counts underruns per minute. PipeWire 0.3's pulse layer also runs a
-    // plain pacat dry here, does not always log it, and later drops as much again
-    // to catch up, so through it a pass with any fault is dialed again, up to
-    // twice: its run shows that our stream comes through it exactly, PulseAudio's
-    // that it always does.
+    // a stream dry, whoever plays. Through PulseAudio a pass is dialed again, up to
+    // twice after the server has settled, only when it has an excuse: the server
+    // logged an underrun (in the pass or the silence before it), or the machine
+    // held the dial loop itself, a real-time thread that otherwise keeps to its
+    // delay within a fraction of a millisecond. Nothing else is forgiven; the
+    // heard-pacing benchmark counts underruns per minute. PipeWire 0.3's pulse
+    // layer also runs a plain pacat dry here, does not always log it, and later
+    // drops as much again to catch up, so through it a pass with any fault is
+    // dialed again, up to twice: its run shows that our stream comes through it
+    // exactly, PulseAudio's that it always does.
     const bool pipeWire = GetParam() == ServerKind::PipeWire;
-    const int attempts = pipeWire ? 3 : 2;
+    constexpr int attempts = 3;
     auto logFrom = server_->logSize();
     for (const HeardCase& c : kHeardCases) {
         SCOPED_TRACE(c.name);
@@ -250,19 +268,24 @@ TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
                 heard.faults.push_back(std::to_string(late) + " tones started late by the service's own count");
             if (underruns != 0)
                 heard.faults.push_back(std::to_string(underruns) + " underruns in the server log");
+            const double held = pass.longestHeldMs(c.delay);
             std::this_thread::sleep_for(300ms);  // silence between the passes
 
-            const bool again = (pipeWire || underruns != 0) && attempt < attempts && !heard.faults.empty();
+            const bool excused = pipeWire || underruns != 0 || held > kHeldMs;
+            const bool again = excused && attempt < attempts && !heard.faults.empty();
             if (!again) {
                 EXPECT_TRUE(heard.faults.empty())
                     << joined(heard.faults) << "\nafter passes dialed again for:" << joined(dialedAgainFor);
                 std::printf("%s %s: heard \"%s\", worst heard spacing minus call spacing %.3f ms, "
-                            "longest play() %.2f ms, dialed again %zu times%s\n",
+                            "longest play() %.2f ms, dial loop held %.2f ms at most, dialed again %d times%s\n",
                             soundtest::serverName(GetParam()), c.name, heard.decoded.c_str(), heard.worstAgainstCalls,
-                            pass.longestPlayMs, dialedAgainFor.size(), joined(dialedAgainFor).c_str());
+                            pass.longestPlayMs, held, attempt - 1, joined(dialedAgainFor).c_str());
                 break;
             }
-            dialedAgainFor.push_back(heard.faults.front());
+            if (held > kHeldMs)
+                heard.faults.push_back("the dial loop was held " + std::to_string(held) + " ms");
+            for (const std::string& fault : heard.faults)
+                dialedAgainFor.push_back("pass " + std::to_string(attempt) + ": " + fault);
             std::this_thread::sleep_for(kSinkSettles);
         }
     }

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -248,13 +249,20 @@ std::string SoundServer::logSince(std::uintmax_t offset) const
 int SoundServer::underrunsSince(std::uintmax_t offset) const
 {
     const std::string log = logSince(offset);
-    int count = 0;
-    // PulseAudio at -vvvv says when an underrun ends; PipeWire's pulse layer tells
-    // the client, and logs that at its info level.
-    const std::string mark = kind_ == ServerKind::PulseAudio ? "end of underrun" : "UNDERFLOW";
-    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-        ++count;
-    return count;
+    const auto count = [&](const std::string& mark) {
+        int found = 0;
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+            ++found;
+        return found;
+    };
+    // PipeWire's pulse layer tells the client, and logs that at its info level.
+    if (kind_ == ServerKind::PipeWire)
+        return count("UNDERFLOW");
+    // PulseAudio at -vvvv says when a stream runs dry and when the data that ends
+    // it arrives. Either line can be missing: the first for a new stream, the
+    // second when the server reads the new data before it handles the last of
+    // several writes queued at once after a stall. Whichever shows more counts.
+    return std::max(count("underrun of '"), count("end of underrun"));
 }
 
 }  // namespace soundtest
