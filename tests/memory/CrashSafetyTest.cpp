@@ -39,11 +39,15 @@ std::string FileWith(int n)
     return text;
 }
 
-// In a child: go on storing new names from where the file stands, until killed.
-[[noreturn]] void StoreForever(const std::string& path)
+// In a child: tell the parent it runs, then go on storing new names from where
+// the file stands, until killed.
+[[noreturn]] void StoreForever(const std::string& path, int running)
 {
     std::vector<std::string> names;
     ListNames(path, names);
+    const char byte = 1;
+    if (::write(running, &byte, 1) != 1)
+        _exit(4);
     try {
         for (int i = static_cast<int>(names.size());; ++i)
             StoreEntry(path, NameOf("e", i), NumberOf(i));
@@ -59,15 +63,28 @@ TEST(CrashSafety, KilledStoreNeverTearsTheFile)
     std::mt19937 random(20261215);
     int had = 0;
     int kills = 0;
-    for (int round = 0; round < 200; ++round) {
+    int round = 0;
+    // The kill falls anywhere in the first 15 ms of a child's storing. On a busy
+    // machine a child may store nothing in that time, so the rounds go on (up to
+    // a limit) until the children have stored enough for the test to mean much.
+    for (; round < 200 || (had <= 10 && round < 2000); ++round) {
+        int running[2];
+        ASSERT_EQ(::pipe(running), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
-            StoreForever(path);
+        if (child == 0) {
+            ::close(running[0]);
+            StoreForever(path, running[1]);
+        }
+        ::close(running[1]);
+        char byte = 0;
+        const ssize_t got = ::read(running[0], &byte, 1);
+        ::close(running[0]);
         ::usleep(static_cast<useconds_t>(random() % 15000));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(got, 1) << "child never started storing, status " << status;
         // Killed, not ended by a failure of its own.
         ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
         ++kills;
@@ -85,7 +102,7 @@ TEST(CrashSafety, KilledStoreNeverTearsTheFile)
         ASSERT_GT(n, 0) << "empty file in round " << round;
         had = n;
     }
-    EXPECT_EQ(kills, 200);
+    EXPECT_EQ(kills, round);
     EXPECT_GT(had, 10) << "the children hardly stored anything";
     // Only the memory file is left once a store has cleared the leftovers.
     StoreEntry(path, "last", "1");

@@ -125,8 +125,14 @@ xdotool type --delay 50 "5551234"
 click "$X" "$Y" 201 48   # Ok
 sleep 0.5
 mem=$(xdotool search --onlyvisible --name '^Memory$' | head -1) || true
-# (the dialog closes before the key is released, which xdotool reports)
-[ -z "$mem" ] || xdotool key --window "$mem" Escape 2>/dev/null || true
+# Escape through the keyboard, as a user presses it. Sent to the dialog's window
+# instead, its release is aimed at a dialog already closed and fails, and on a
+# busy machine an Escape then reached the main window, which it closes, as soon
+# as that had the focus.
+if [ -n "$mem" ]; then
+  xdotool windowfocus --sync "$mem"
+  xdotool key Escape
+fi
 sleep 0.5
 book="$home/.local/share/kalvoro/Kalvoro.mem"
 [ -f "$book" ] || fail "the user's phone book $book was not written ($(ls -la "$program" | grep -i mem || true))"
