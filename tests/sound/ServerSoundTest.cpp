@@ -78,8 +78,8 @@ struct Pass {
     }
 };
 
-// The dial loop's pause keeps to its delay within a few hundredths of a
-// millisecond; a loop this much later was held by the machine.
+// The dial loop's pause keeps to its delay within a few tenths of a millisecond
+// even under the sanitizers; a loop this much later was held by the machine.
 constexpr double kHeldMs = 2.0;
 
 Pass dial(platform::SoundService& service, const std::string& display, int delay,
