@@ -92,6 +92,8 @@ constexpr double kChainWithin = 3.0;
 // How far (in seconds) a chained start may be from where the clock puts it.
 constexpr double kChainMayBeEarlier = 0.030;
 constexpr double kChainMayBeLater = 0.020;
+constexpr auto kChainMayTrail =
+    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kChainMayBeLater));
 // libpulse's target for the whole stream latency (our writes plus the server's
 // buffer). SDL 2.26 sets it to one device buffer, which runs dry at 10 ms as soon
 // as the machine is busy. At 24 ms the server keeps about half of it queued from
@@ -240,7 +242,7 @@ struct SoundService::Impl {
 
     // The frame (from the start of this buffer) where the scheduled sound starts,
     // or `frames` if it belongs to a later buffer.
-    size_t startFrameOfScheduled(size_t frames)
+    size_t startFrameOfScheduled(size_t frames, Clock::time_point now)
     {
         if (scheduled == nullptr)
             return frames;
@@ -263,6 +265,16 @@ struct SoundService::Impl {
                 due = chained;
         }
         const double offset = std::floor(due - static_cast<double>(streamFrame) + 0.5);
+        // A clock gone wrong (a driver that calls back in bursts, a stream that
+        // stalled) could hold a sound until the next play() replaces it, and a
+        // digit would be lost. So no sound waits longer than twice its start
+        // latency (callbacks stray from the clock by up to the latency's margin)
+        // plus what a chained start may trail the clock: it then starts at once,
+        // counted as late. With a sound clock this never happens.
+        if (offset > 0 && now - scheduled->requestedAt > 2 * startLatency + kChainMayTrail) {
+            lateCount.fetch_add(1, std::memory_order_relaxed);
+            return 0;
+        }
         if (offset >= static_cast<double>(frames))
             return frames;
         if (offset >= 0)
@@ -318,13 +330,14 @@ struct SoundService::Impl {
             if (timing == Timing::Exact)
                 raiseThreadPriority();
         }
-        clock.update(Clock::now(), streamFrame);
+        const auto now = Clock::now();
+        clock.update(now, streamFrame);
         growStartLatency();
         if (Sound* next = pending.exchange(nullptr, std::memory_order_acquire)) {
             retire(scheduled);  // a later play() replaces one that has not started yet
             scheduled = next;
         }
-        size_t startAt = startFrameOfScheduled(frames);
+        size_t startAt = startFrameOfScheduled(frames, now);
 
         for (size_t f = 0; f < frames; ++f) {
             if (f == startAt)

@@ -382,6 +382,9 @@ TEST_P(WithoutHardware, PlaysEveryToneWithinTheBuffer)
         platform::SoundService service;
         ASSERT_TRUE(service.waitForDevice(5s));
         std::this_thread::sleep_for(500ms);  // the stream clock has its line by then
+        // As quick direct-mode presses. The dummy driver's clock is at times off
+        // by more than this; a tone then starts late rather than wait until the
+        // next one replaces it.
         for (const char key : std::string("1#5")) {
             service.play(dialer::SoundFilePath(platform::ProgramDir(), key));
             std::this_thread::sleep_for(120ms);
