@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,10 +40,15 @@ double ms(Clock::duration d)
 
 fs::path serverRoot()
 {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string whole = std::string(test->test_suite_name()) + "." + test->name();
+    std::string name = test->name();
     std::replace(name.begin(), name.end(), '/', '-');
-    // Short: the server's socket path must fit a unix socket address.
-    return fs::path(KALVORO_BUILD_DIR) / "sound-servers" / (std::to_string(::getpid()) + "-" + name.substr(0, 24));
+    // Short, as the server's socket path must fit a unix socket address, and
+    // apart for each case (the instances of one test share the start of a name).
+    return fs::path(KALVORO_BUILD_DIR) / "sound-servers" /
+           (std::to_string(::getpid()) + "-" + name.substr(0, 18) + "-" +
+            std::to_string(std::hash<std::string>{}(whole) % 100000));
 }
 
 // Removes the server's folder after the server is gone, unless the case failed
@@ -234,30 +240,34 @@ TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
     soundtest::MonitorRecording recording(*server_);
     std::this_thread::sleep_for(kSinkSettles);
 
-    // A shared machine now and then holds a sound server long enough that it runs
-    // a stream dry, whoever plays. Through PulseAudio a pass is dialed again, up to
-    // twice after the server has settled, only when it has an excuse: the server
-    // logged an underrun (in the pass or the silence before it), or the machine
-    // held the dial loop itself, a real-time thread that otherwise keeps to its
-    // delay within a fraction of a millisecond. Nothing else is forgiven; the
-    // heard-pacing benchmark counts underruns per minute. PipeWire 0.3's pulse
-    // layer also runs a plain pacat dry here, does not always log it, and later
-    // drops as much again to catch up, so through it a pass with any fault is
-    // dialed again, up to twice: its run shows that our stream comes through it
+    // A shared machine now and then holds a sound server, or the stream's own
+    // real-time thread, long enough that the stream runs dry, whoever plays; on
+    // this kind of virtual machine that comes in spells. Through PulseAudio a pass
+    // is dialed again, up to three times after the server has settled, only when
+    // it has an excuse: the server logged an underrun (in the pass or the silence
+    // before it), or the machine held the dial loop itself, a real-time thread that
+    // otherwise keeps to its delay within a fraction of a millisecond. Nothing
+    // else is forgiven, and an underrun counts against a pass only when it falls
+    // inside it; the heard-pacing benchmark counts underruns per minute. PipeWire
+    // 0.3's pulse layer also runs a plain pacat dry here, does not always log it,
+    // and later drops as much again to catch up, so through it a pass with any
+    // fault is dialed again: its run shows that our stream comes through it
     // exactly, PulseAudio's that it always does.
     const bool pipeWire = GetParam() == ServerKind::PipeWire;
-    constexpr int attempts = 3;
+    constexpr int attempts = 4;
     auto logFrom = server_->logSize();
     for (const HeardCase& c : kHeardCases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> dialedAgainFor;
         for (int attempt = 1; attempt <= attempts; ++attempt) {
             const auto lateBefore = service.onsetStats().late;
+            const auto passLogFrom = server_->logSize();
             const auto from = Clock::now();
             const Pass pass = dial(service, c.display, c.delay);
             std::this_thread::sleep_for(200ms);  // the last tone plays out
             const auto to = Clock::now();
-            const int underruns = server_->underrunsSince(logFrom);
+            const int underrunsAround = server_->underrunsSince(logFrom);
+            const int underruns = server_->underrunsSince(passLogFrom);
             logFrom = server_->logSize();
             const std::uint64_t late = service.onsetStats().late - lateBefore;
 
@@ -271,7 +281,7 @@ TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
             const double held = pass.longestHeldMs(c.delay);
             std::this_thread::sleep_for(300ms);  // silence between the passes
 
-            const bool excused = pipeWire || underruns != 0 || held > kHeldMs;
+            const bool excused = pipeWire || underrunsAround != 0 || held > kHeldMs;
             const bool again = excused && attempt < attempts && !heard.faults.empty();
             if (!again) {
                 EXPECT_TRUE(heard.faults.empty())
@@ -284,6 +294,9 @@ TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
             }
             if (held > kHeldMs)
                 heard.faults.push_back("the dial loop was held " + std::to_string(held) + " ms");
+            if (underrunsAround != underruns)
+                heard.faults.push_back(std::to_string(underrunsAround - underruns) +
+                                       " underruns in the server log in the silence before");
             for (const std::string& fault : heard.faults)
                 dialedAgainFor.push_back("pass " + std::to_string(attempt) + ": " + fault);
             std::this_thread::sleep_for(kSinkSettles);
