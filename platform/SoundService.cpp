@@ -92,6 +92,7 @@ constexpr double kChainWithin = 3.0;
 // How far (in seconds) a chained start may be from where the clock puts it.
 constexpr double kChainMayBeEarlier = 0.030;
 constexpr double kChainMayBeLater = 0.020;
+// The second, as a duration; it also bounds how long a sound waits for its frame.
 constexpr auto kChainMayTrail =
     std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kChainMayBeLater));
 // libpulse's target for the whole stream latency (our writes plus the server's
