@@ -183,6 +183,8 @@ Hearing listen(const std::vector<int16_t>& audio, const HeardCase& c, const Pass
     // One sample is the resolution of the measurement, and the start is rounded
     // up to a whole sample.
     constexpr double kOneSampleMs = 1000.0 / kRate;
+    // How far a tone as heard may be from where its play() call asked for it.
+    constexpr double kFromCallsMs = 0.5;
     Hearing h;
     h.decoded = soundtest::decodeDtmf48k(audio);
     if (h.decoded != c.display)
@@ -204,11 +206,12 @@ Hearing listen(const std::vector<int16_t>& audio, const HeardCase& c, const Pass
         if (heardMs < promisedMs - kOneSampleMs)
             h.faults.push_back(tone + "before its delay was over");
         // The sound adds nothing to the spacing of the calls...
-        if (std::abs(heardMs - callsMs) > 0.5)
+        if (std::abs(heardMs - callsMs) > kFromCallsMs)
             h.faults.push_back(tone + "not where its play() asked");
         // ...and one slow read of a sound file (a busy machine, the sanitizers)
-        // must not hide that every tone as heard starts on time.
-        if (heardMs > std::max(promisedMs + 2.0, callsMs) + 2 * kOneSampleMs)
+        // must not hide that every tone as heard starts on time: at most 2 ms
+        // after its delay, unless the calls themselves were later.
+        if (heardMs > std::max(promisedMs + 2.0 + 2 * kOneSampleMs, callsMs + kFromCallsMs))
             h.faults.push_back(tone + "late");
         overPromise.push_back(heardMs - promisedMs);
         h.worstAgainstCalls = std::max(h.worstAgainstCalls, std::abs(heardMs - callsMs));
