@@ -432,13 +432,19 @@ struct SoundService::Impl {
         }
     }
 
+    // Under `mutex`: the open attempt in flight is over, either way.
+    void attemptEnded()
+    {
+        attemptStarted.reset();
+        ++attemptsDone;
+        wake.notify_all();
+    }
+
     void fail(const std::string& reason)
     {
         std::lock_guard lock(mutex);
         failure = reason.empty() ? std::string("unknown reason") : reason;
-        attemptStarted.reset();
-        ++attemptsDone;
-        wake.notify_all();
+        attemptEnded();
         if (!warnedOnConsole) {
             std::fprintf(stderr, "Kalvoro: no sound device (%s); running silently\n", failure.c_str());
             warnedOnConsole = true;
@@ -519,9 +525,7 @@ struct SoundService::Impl {
         SDL_PauseAudioDevice(device, 0);
         open.store(true, std::memory_order_release);
         std::lock_guard lock(mutex);
-        attemptStarted.reset();
-        ++attemptsDone;
-        wake.notify_all();
+        attemptEnded();
         failure.clear();
         // Sound has worked: the next outage is told again.
         failureTold = false;

@@ -61,9 +61,8 @@ public:
     };
     OnsetStats onsetStats() const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::shared_ptr<Impl> impl_;
 };
 
