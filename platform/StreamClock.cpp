@@ -18,7 +18,9 @@ constexpr int kSkipAtStart = 20;
 // A callback this far off the line means the stream stalled or restarted: start over.
 constexpr double kResetAfterSeconds = 0.1;
 // A sound card's clock is within a fraction of a per cent of nominal; a few per cent
-// covers drivers that pace themselves by sleeping (disk, dummy).
+// covers the disk driver, which paces itself by sleeping. SDL's dummy driver falls
+// much further behind; its tones rely on the service's limit on how long a sound
+// waits for its frame.
 constexpr double kMaxRateDeviation = 0.08;
 // Fewer points than this give the slope too little to go on: it stays nominal.
 constexpr std::size_t kPointsForSlope = 50;
