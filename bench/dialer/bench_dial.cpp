@@ -2,7 +2,6 @@
 // from steps x 10 ms, and how much processor a pass holds, with our Pause
 // beside a busy-wait pause that re-reads the clock until the deadline.
 // Prints figures only; usage: bench_dial [runs] [busyRuns]
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "dialer/DialSequence.h"
 #include "dialer/MainWindowPort.h"
 #include "dialer/Pause.h"
@@ -46,26 +46,6 @@ void busyWaitPause(int steps)
     while (Clock::now() < deadline) {}
 }
 
-double processCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double percentile(std::vector<double> v, double q)
-{
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-}
-
 struct PassFigures {
     double worstErrorMs;  // largest |interval - steps x 10 ms| between tone starts
     double cpuRatio;      // processor time / wall time
@@ -81,11 +61,11 @@ PassFigures runPass(int steps, const dialer::PauseFn& pause)
     dialer::DialSequence dial(
         window, [&](const std::string&) { starts.push_back(Clock::now()); }, "/", pause);
 
-    const double cpu0 = processCpuSeconds();
+    const double cpu0 = bench::processSeconds();
     const auto wall0 = Clock::now();
     dial.DialNumber();
     const auto wall1 = Clock::now();
-    const double cpu1 = processCpuSeconds();
+    const double cpu1 = bench::processSeconds();
 
     const double target = steps * 10.0;
     double worst = 0;
@@ -108,8 +88,9 @@ void sleepOvershoot()
         lateUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - wake).count());
     }
     std::printf("Wake-up lateness of a 5 ms sleep (200 sleeps), microseconds:\n");
-    std::printf("  median %.0f   p90 %.0f   p99 %.0f   max %.0f\n\n", median(lateUs), percentile(lateUs, 0.9),
-                percentile(lateUs, 0.99), *std::max_element(lateUs.begin(), lateUs.end()));
+    std::printf("  median %.0f   p90 %.0f   p99 %.0f   max %.0f\n\n", bench::median(lateUs),
+                bench::percentile(lateUs, 0.9), bench::percentile(lateUs, 0.99),
+                *std::max_element(lateUs.begin(), lateUs.end()));
 }
 
 // The other processes compete for the processor; the figures mean little
@@ -148,8 +129,8 @@ int main(int argc, char** argv)
             busyErr.push_back(f.worstErrorMs);
             busyCpu.push_back(f.cpuRatio * 100);
         }
-        std::printf("%-6d | %-13.3f %-14.1f | %-13.3f %-14.1f\n", steps, median(err), median(cpu), median(busyErr),
-                    median(busyCpu));
+        std::printf("%-6d | %-13.3f %-14.1f | %-13.3f %-14.1f\n", steps, bench::median(err), bench::median(cpu),
+                    bench::median(busyErr), bench::median(busyCpu));
     }
     printLoad("after");
     std::printf("\nTargets: worst error <= 1 ms, cpu/wall <= 5 %% (ours).\n");

@@ -5,8 +5,6 @@
 // (from the server's log) and the processor time the program used while dialing
 // (in passes of its own, without the recording).
 // Prints figures only; never passes or fails on time.
-#include <time.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +24,6 @@ using platform::SoundService;
 
 constexpr const char* kKeys = "1234567890ABCD*#";
 constexpr int kDelays[] = {15, 18, 25};
-
-double processSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 struct Figures {
     std::vector<double> errorsByDelay[3];
@@ -104,13 +95,13 @@ Figures run(soundtest::SoundServer& server, SoundService::Timing timing, int pas
     // The processor: a pass at each delay without a recording, whose reader
     // would otherwise count as ours.
     double dialing = 0;
-    const double cpuBefore = processSeconds();
+    const double cpuBefore = bench::processSeconds();
     for (const int delay : kDelays) {
         const auto begin = bench::Clock::now();
         dialPass(service, paths, delay);
         dialing += bench::ms(bench::Clock::now() - begin) / 1000.0;
     }
-    figures.cpuShare = (processSeconds() - cpuBefore) / dialing;
+    figures.cpuShare = (bench::processSeconds() - cpuBefore) / dialing;
     return figures;
 }
 
@@ -136,7 +127,7 @@ int main(int argc, char** argv)
             }
             std::printf("  delay %d: heard minus called start-to-start over %zu intervals: median %+.3f ms, "
                         "p99 |error| %.3f ms, worst %+.3f ms\n",
-                        kDelays[d], f.errorsByDelay[d].size(), bench::percentile(f.errorsByDelay[d], 0.5),
+                        kDelays[d], f.errorsByDelay[d].size(), bench::median(f.errorsByDelay[d]),
                         bench::percentile(absolute, 0.99), worst);
         }
         std::printf("  underruns: %d in %.1f s of dialing = %.2f per minute; late starts %llu; tones not found %d\n",

@@ -14,6 +14,7 @@
 #include "MonitorRecording.h"
 #include "SoundAnalysis.h"
 #include "SoundServer.h"
+#include "bench/BenchStats.h"
 #include "platform/SoundService.h"
 
 namespace bench {
@@ -23,15 +24,6 @@ using Clock = std::chrono::steady_clock;
 inline double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-inline double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
 }
 
 inline const char* timingName(platform::SoundService::Timing timing)

@@ -65,10 +65,10 @@ int main(int argc, char** argv)
             for (size_t i = 0; i < starts.size(); ++i)
                 if (starts[i] >= 0)
                     sink.push_back(bench::ms(recording.timeOf(static_cast<size_t>(starts[i])) - calls[i]));
-            sinkMedians.push_back(bench::percentile(sink, 0.5));
+            sinkMedians.push_back(bench::median(sink));
             sinkP90s.push_back(bench::percentile(sink, 0.9));
-            streamMedians.push_back(bench::percentile(stream, 0.5));
-            callMedians.push_back(bench::percentile(call, 0.5));
+            streamMedians.push_back(bench::median(stream));
+            callMedians.push_back(bench::median(call));
             std::printf("%s, run %d: %zu of %d tones at the sink; play() to sink median %.2f ms, p90 %.2f ms "
                         "(p90 - median %.2f ms), max %.2f ms; to the stream median %.2f ms; play() call %.3f ms\n",
                         bench::timingName(timing), run + 1, sink.size(), playsPerRun, sinkMedians.back(),
@@ -77,9 +77,8 @@ int main(int argc, char** argv)
         }
         std::printf("%s, median of %d runs: play() to sink median %.2f ms, p90 %.2f ms; to the stream %.2f ms; "
                     "play() call %.3f ms\n",
-                    bench::timingName(timing), runs, bench::percentile(sinkMedians, 0.5),
-                    bench::percentile(sinkP90s, 0.5), bench::percentile(streamMedians, 0.5),
-                    bench::percentile(callMedians, 0.5));
+                    bench::timingName(timing), runs, bench::median(sinkMedians), bench::median(sinkP90s),
+                    bench::median(streamMedians), bench::median(callMedians));
     }
     return 0;
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchStats.h"
+
 extern char** environ;
 
 namespace {
@@ -84,14 +86,6 @@ Sample runOnce(const char* exe)
     return s;
 }
 
-template <class T>
-T median(std::vector<T> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -127,8 +121,8 @@ int main(int argc, char* argv[])
         std::printf("no complete runs\n");
         return 1;
     }
-    const double km = median(kMs), bm = median(bMs);
-    const long kr = median(kRss), br = median(bRss);
+    const double km = bench::median(kMs), bm = bench::median(bMs);
+    const long kr = bench::median(kRss), br = bench::median(bRss);
     std::printf("median time to first paint: kalvoro %.1f ms, bare window %.1f ms, ratio %.2f (target <= 1.3)\n", km,
                 bm, km / bm);
     std::printf("median peak memory:         kalvoro %ld KiB, bare window %ld KiB, ratio %.2f (target <= 1.3)\n", kr,
