@@ -46,7 +46,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         result.output = QStringLiteral("Give one number at most.\n");
         return result;
     }
-    if (positional.size() == 1) {
+    // An empty argument, as some launchers pass for a missing number, asks for nothing.
+    if (positional.size() == 1 && !positional.front().trimmed().isEmpty()) {
         const QByteArray text = positional.front().toUtf8();
         const std::string_view view(text.constData(), size_t(text.size()));
         result.number = dialer::TelNumber(view);

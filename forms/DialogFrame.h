@@ -7,3 +7,8 @@ class QDialog;
 
 // Call after setupUi, once the dialog has its defined size.
 void MakeFixedDialog(QDialog& dialog, QPoint place);
+
+// Call as the dialog is shown: it keeps its place within a screen (the defined
+// one until the user moves it) but opens on the screen that holds its owner
+// window, not on whichever screen the place would fall on.
+void PlaceOnOwnersScreen(QDialog& dialog);

@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
@@ -30,6 +31,12 @@ bool TypedCharacter(const QKeyEvent* event, char& c)
 {
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Escape)
         return false;
+    // The editing shortcuts carry control characters, yet type nothing: undo,
+    // paste and the rest work in the number field as in any other.
+    for (const auto shortcut : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy,
+                                QKeySequence::Paste, QKeySequence::SelectAll})
+        if (event->matches(shortcut))
+            return false;
     const QString text = event->text();
     if (text.size() != 1)
         return false;
@@ -58,9 +65,6 @@ TfrmEdit::TfrmEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->btnCancel->setAutoDefault(false);
     ui->btnCancel->setDefault(false);
 
-    // A shortened long number gives back room only down to the typing limit.
-    connect(ui->edtNumber, &QLineEdit::textEdited, this, [this] { fitNumberLimit(); });
-
     connect(ui->btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     for (QObject* watched : {static_cast<QObject*>(ui->edtQRA), static_cast<QObject*>(ui->edtNumber),
@@ -73,6 +77,8 @@ TfrmEdit::~TfrmEdit() = default;
 void TfrmEdit::fill(const QString& name, const QString& number)
 {
     ui->edtQRA->setText(name);
+    // Set here only: a change of the limit sets the text anew, which would put
+    // the cursor at the end in the middle of the user's editing.
     ui->edtNumber->setMaxLength(std::max<int>(kNumberTypingLimit, int(number.size())));
     ui->edtNumber->setText(number);
 }
@@ -85,11 +91,6 @@ QString TfrmEdit::name() const
 QString TfrmEdit::number() const
 {
     return ui->edtNumber->text();
-}
-
-void TfrmEdit::fitNumberLimit()
-{
-    ui->edtNumber->setMaxLength(std::max<int>(kNumberTypingLimit, int(ui->edtNumber->text().size())));
 }
 
 void TfrmEdit::FormShow()
@@ -120,6 +121,7 @@ void TfrmEdit::reject()
 
 void TfrmEdit::showEvent(QShowEvent* event)
 {
+    PlaceOnOwnersScreen(*this);
     QDialog::showEvent(event);
     Guarded([this] { FormShow(); });
 }

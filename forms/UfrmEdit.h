@@ -45,8 +45,6 @@ private:
     // Moves the focus once the current key has been handled, as the old posted
     // "next dialog control" message did.
     void postFocusMove(bool next);
-    // The typing limit, never below what the program put into the field.
-    void fitNumberLimit();
 
     std::unique_ptr<Ui::TfrmEdit> ui;
 };

@@ -156,17 +156,34 @@ void TfrmMem::SpeedButton3Click()
 void TfrmMem::SpeedButton2Click()
 {
     Guarded([this] {
-        CentredMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
-                              QString::fromUtf8("Tato akce není dokončena"), QMessageBox::Ok, this);
-        box.exec();
+        // Nothing shown selected: nothing to delete, as on an empty list.
+        const QListWidgetItem* item = visibleSelection();
+        if (!item)
+            return;
+        CentredMessageBox box(QMessageBox::Question, QApplication::applicationName(),
+                              tr("Delete %1?").arg(item->text()), QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+        const int row = ui->ListBox->row(item);
+        book().remove(selectedName());
+        ReloadList();
+        // The name that took its place, or the one before it at the end.
+        if (ui->ListBox->count() > 0)
+            ui->ListBox->setCurrentRow(std::min(row, ui->ListBox->count() - 1));
     });
 }
 
 void TfrmMem::FormKeyDown(int& key)
 {
-    if (key == dialer::VK_RETURN && ui->ListBox->currentRow() >= 0) {
+    if (key == dialer::VK_RETURN && visibleSelection()) {
         key = 0;
         Guarded([this] { pickSelected(); });
+        return;
+    }
+    if (key == dialer::VK_DELETE && ui->ListBox->hasFocus()) {
+        key = 0;
+        SpeedButton2Click();
         return;
     }
     if (key == dialer::VK_ESCAPE) {
@@ -187,6 +204,7 @@ void TfrmMem::reject()
 
 void TfrmMem::showEvent(QShowEvent* event)
 {
+    PlaceOnOwnersScreen(*this);
     QDialog::showEvent(event);
     Guarded([this] { FormShow(); });
 }
@@ -215,9 +233,17 @@ bool TfrmMem::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+QListWidgetItem* TfrmMem::visibleSelection() const
+{
+    // Ctrl+click or Ctrl+Space can take the highlight off the current item; an
+    // entry the user cannot see chosen is never acted on.
+    QListWidgetItem* item = ui->ListBox->currentItem();
+    return item != nullptr && item->isSelected() ? item : nullptr;
+}
+
 phonebook::StoredText TfrmMem::selectedName() const
 {
-    const QListWidgetItem* item = ui->ListBox->currentRow() >= 0 ? ui->ListBox->currentItem() : nullptr;
+    const QListWidgetItem* item = visibleSelection();
     if (!item)
         throw std::runtime_error("List index out of bounds");
     return {item->data(kNameBytesRole).toByteArray().toStdString(), Utf8(item->text())};

@@ -13,6 +13,7 @@
 namespace Ui {
 class TfrmMem;
 }
+class QListWidgetItem;
 class QShowEvent;
 
 class TfrmMem : public QDialog {
@@ -47,6 +48,8 @@ protected:
 
 private:
     const phonebook::PhoneBook& book();
+    // The current item while it is shown selected; none otherwise.
+    QListWidgetItem* visibleSelection() const;
     // The selected item's name; fails as the old list did without one.
     phonebook::StoredText selectedName() const;
     // Writes the selected entry's number into the display and closes with OK.

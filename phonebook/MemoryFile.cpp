@@ -38,4 +38,10 @@ void StoreEntry(const std::string& path, const std::string& name, const std::str
     MemoryFile.writeString(kSection, name, number);
 }
 
+bool RemoveEntry(const std::string& path, const std::string& name)
+{
+    platform::ProfileFile MemoryFile(path);
+    return MemoryFile.deleteEntry(kSection, TrimBlanks(name));
+}
+
 }  // namespace phonebook

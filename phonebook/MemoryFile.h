@@ -1,5 +1,5 @@
 #pragma once
-// The phone memory's three operations on the memory file. Each opens the file
+// The phone memory's operations on the memory file. Each opens the file
 // for itself and keeps nothing of it; names and numbers are the file's bytes.
 #include <string>
 #include <vector>
@@ -18,5 +18,10 @@ std::string LookUpNumber(const std::string& path, const std::string& name);
 // cannot be written, or the reason a name cannot be stored; the file is then
 // unchanged.
 void StoreEntry(const std::string& path, const std::string& name, const std::string& number);
+
+// Removes the line of name from section "Memory", the first one where a file
+// edited by hand holds the name twice; every other byte stays. False when the
+// name is not there (nothing is written then). Throws as StoreEntry does.
+bool RemoveEntry(const std::string& path, const std::string& name);
 
 }  // namespace phonebook

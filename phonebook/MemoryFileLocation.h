@@ -1,7 +1,9 @@
 #pragma once
 // Where the phone book lives. Beside the program while its folder is writable
-// by the user (a copy in a home folder, the build folder, a USB stick); else in
-// the user's own data folder, so an installed copy keeps each user's phone book.
+// by the user (a copy in a home folder, the build folder, a USB stick); in the
+// user's own data folder for an installed copy, whoever runs it (root may write
+// the installed folder, which is the package's, not the user's), and wherever
+// the program's folder is not writable.
 #include <string>
 
 namespace phonebook {
@@ -15,7 +17,7 @@ struct MemoryFileLocation {
 };
 
 // The choice, made from its inputs alone.
-MemoryFileLocation ChooseMemoryFile(const std::string& programDir, bool programDirWritable,
+MemoryFileLocation ChooseMemoryFile(const std::string& programDir, bool programDirWritable, bool installedCopy,
                                     const std::string& userDataDir);
 
 // The one place the program asks: ProgramDir + "Kalvoro.mem" or the user's file.

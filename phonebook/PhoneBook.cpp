@@ -111,6 +111,12 @@ void PhoneBook::store(const Entry& before, const std::string& name, const std::s
     StoreEntry(location_.path, nameBytes, numberBytes);
 }
 
+bool PhoneBook::remove(const StoredText& name) const
+{
+    prepareUserFile();
+    return RemoveEntry(location_.path, name.bytes);
+}
+
 void PhoneBook::prepareUserFile() const
 {
     if (location_.shippedPath.empty())

@@ -40,6 +40,12 @@ public:
     // user-facing reason when it cannot be stored; nothing is written then.
     void store(const Entry& before, const std::string& name, const std::string& number) const;
 
+    // Removes a listed name's line: the first of that name where the file
+    // holds it twice, so the other then shows with its own number. False when
+    // the name is no longer there. Throws the user-facing reason when the file
+    // cannot be written; nothing is changed then.
+    bool remove(const StoredText& name) const;
+
 private:
     // The file that reads give: the user's own, or the shipped one until the first store.
     std::string readPath() const;

@@ -261,6 +261,20 @@ std::string withValue(const std::optional<std::string>& file, std::string_view s
     return out;
 }
 
+std::optional<std::string> withoutEntry(std::string_view text, std::string_view section, std::string_view name)
+{
+    std::optional<Line> match;
+    forEachSectionLine(text, section, [&](const Line& line) {
+        if (!match && line.kind == Kind::Entry && sameName(line.name, name))
+            match = line;
+    });
+    if (!match)
+        return std::nullopt;
+    std::string out(text.substr(0, match->begin));
+    out.append(text.substr(match->next));
+    return out;
+}
+
 }  // namespace profile
 
 namespace {
@@ -537,16 +551,36 @@ private:
     struct stat old_ {};
 };
 
+template <class Change>
+bool ProfileFile::replaceWith(Change&& change)
+{
+    Store store(path_);
+    store.lockFolder();
+    const std::optional<std::string> before = store.readCurrent();
+    const std::optional<std::string> after = change(before);
+    if (!after)
+        return false;
+    if (!store.replaceBeside(before, *after))
+        store.writeInPlace(*before, *after);
+    return true;
+}
+
 void ProfileFile::writeString(std::string_view section, std::string_view name, std::string_view value)
 {
     const std::string storedName = profile::storableName(name);
     profile::checkStorableValue(value);
-    Store store(path_);
-    store.lockFolder();
-    const std::optional<std::string> before = store.readCurrent();
-    const std::string after = profile::withValue(before, section, storedName, value);
-    if (!store.replaceBeside(before, after))
-        store.writeInPlace(*before, after);
+    replaceWith([&](const std::optional<std::string>& before) -> std::optional<std::string> {
+        return profile::withValue(before, section, storedName, value);
+    });
+}
+
+bool ProfileFile::deleteEntry(std::string_view section, std::string_view name)
+{
+    return replaceWith([&](const std::optional<std::string>& before) -> std::optional<std::string> {
+        if (!before)
+            return std::nullopt;
+        return profile::withoutEntry(*before, section, name);
+    });
 }
 
 }  // namespace platform

@@ -35,6 +35,11 @@ void checkStorableValue(std::string_view value);
 std::string withValue(const std::optional<std::string>& text, std::string_view section, std::string_view name,
                       std::string_view value);
 
+// The file's bytes without the first entry `name` of the first section
+// `section` (its line and that line's end); nullopt when there is no such
+// entry. Every other byte is kept.
+std::optional<std::string> withoutEntry(std::string_view text, std::string_view section, std::string_view name);
+
 }  // namespace profile
 
 // One profile file on disk; an object serves one operation and holds nothing
@@ -60,8 +65,17 @@ public:
     // room was claimed can leave it part-written.
     void writeString(std::string_view section, std::string_view name, std::string_view value);
 
+    // Removes the first entry `name` of `section`, under the same lock and
+    // atomic replace as a store. False, and the file untouched, when there is
+    // no such entry; a failure to write throws "Unable to write to <path>".
+    bool deleteEntry(std::string_view section, std::string_view name);
+
 private:
     class Store;
+    // One locked store: `change` maps the current bytes (nullopt: no file) to
+    // the new ones, or to nullopt to leave the file as it is. True if written.
+    template <class Change>
+    bool replaceWith(Change&& change);
 
     std::string path_;
 };

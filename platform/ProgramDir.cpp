@@ -1,5 +1,6 @@
 #include "platform/ProgramDir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -32,6 +33,13 @@ std::string ProgramDir()
     if (cut == std::string::npos)
         return {};
     return path.substr(0, cut + 1);
+}
+
+bool IsInstalledCopy()
+{
+    const std::string dir = ProgramDir();
+    struct stat st {};
+    return !dir.empty() && ::stat((dir + kInstalledCopyMarker).c_str(), &st) == 0;
 }
 
 }  // namespace platform

@@ -38,7 +38,10 @@ TEST(CommandLine, HelpVersionAndOneNumber)
         {{"*31#abcd"}, false, 0, {}, "*31+ABCD", {}},
         {{"--", "*31#"}, false, 0, {}, "*31+", {}},
         {{"tel:1-800-FLOWERS"}, false, 0, {}, std::nullopt, bad + "tel:1-800-FLOWERS"},
-        {{""}, false, 0, {}, std::nullopt, bad},
+        // An empty argument (some launchers pass one) starts with an empty display, no box.
+        {{""}, false, 0, {}, std::nullopt, {}},
+        {{" "}, false, 0, {}, std::nullopt, {}},
+        {{"-"}, false, 0, {}, std::nullopt, bad + "-"},
         // Echoed printable and short.
         {{QStringLiteral("tel:12\n\u00e9")}, false, 0, {}, std::nullopt, bad + "tel:12\\x0A\\xC3\\xA9"},
         {{QString(3000, QLatin1Char('x'))}, false, 0, {}, std::nullopt, bad + QString(48, QLatin1Char('x')) + "..."},

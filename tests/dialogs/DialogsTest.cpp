@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -384,38 +386,155 @@ TEST_F(Dialogs, EditCancelledLeavesFileUnchanged)
     EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST_F(Dialogs, DeleteShowsNoticeAndRemovesNothing)
+enum class Answer { Yes, No, EnterForTheDefault };
+
+struct DeleteRow {
+    const char* what;
+    std::string before;
+    QString select;
+    bool byDeleteKey;  // else the red minus
+    Answer answer;
+    std::string after;
+    QStringList items;
+    QString selectedAfter;
+};
+
+// Delete asks, No being the default; Yes takes only that entry's line out of
+// the file and selects the name that took its place, or the one before it.
+TEST_F(Dialogs, DeleteAsksAndRemovesOnlyThatLine)
 {
-    StoreEntry(path, "Petr", "123");
-    StoreEntry(path, "Anna", "5");
-    const auto before = ReadBytes(path);
-    QString text, title;
-    QPoint centre, screenCentre;
-    int buttons = 0;
+    const std::string three = "; mine\r\n[Memory]\r\nPetr=1\r\nAnna=2\r\nKarel=3\r\n[Other]\r\nX=1\r\n";
+    const DeleteRow rows[] = {
+        {"Yes by the minus",
+         three,
+         "Karel",
+         false,
+         Answer::Yes,
+         "; mine\r\n[Memory]\r\nPetr=1\r\nAnna=2\r\n[Other]\r\nX=1\r\n",
+         {"Anna", "Petr"},
+         "Petr"},
+        {"Yes by the Delete key, at the end",
+         three,
+         "Petr",
+         true,
+         Answer::Yes,
+         "; mine\r\n[Memory]\r\nAnna=2\r\nKarel=3\r\n[Other]\r\nX=1\r\n",
+         {"Anna", "Karel"},
+         "Karel"},
+        {"No keeps it", three, "Anna", false, Answer::No, three, {"Anna", "Karel", "Petr"}, "Anna"},
+        {"Enter answers No", three, "Anna", true, Answer::EnterForTheDefault, three, {"Anna", "Karel", "Petr"}, "Anna"},
+        {"LF file", "[Memory]\nA=1\nB=2\n", "A", false, Answer::Yes, "[Memory]\nB=2\n", {"B"}, "B"},
+        {"the last entry", "[Memory]\nA=1\n", "A", true, Answer::Yes, "[Memory]\n", {}, ""},
+        // A name held twice (a file edited by hand) is listed twice; each Delete
+        // takes one line, the first, so the other then shows its own number.
+        {"a name held twice",
+         "[Memory]\nBob=1\nAnna=2\nBob=3\n",
+         "Anna",
+         false,
+         Answer::Yes,
+         "[Memory]\nBob=1\nBob=3\n",
+         {"Bob", "Bob"},
+         "Bob"},
+    };
+    for (const DeleteRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        testsupport::StartTest();
+        WriteBytes(path, row.before);
+        QString text, title;
+        QMessageBox::StandardButtons buttons;
+        QAbstractButton* defaultButton = nullptr;
+        QAbstractButton* noButton = nullptr;
+        RunScript({
+            [&] {
+                SelectName(ListBox, row.select);
+                if (row.byDeleteKey)
+                    QTest::keyClick(ListBox, Qt::Key_Delete);  // stays in the question's loop
+                else
+                    SpeedButton2->click();
+            },
+            [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                text = box->text();
+                title = box->windowTitle();
+                buttons = box->standardButtons();
+                defaultButton = box->defaultButton();
+                noButton = box->button(QMessageBox::No);
+                if (row.answer == Answer::EnterForTheDefault)
+                    QTest::keyClick(box, Qt::Key_Return);
+                else
+                    QTest::mouseClick(box->button(row.answer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No),
+                                      Qt::LeftButton);
+            },
+            [&] {
+                EXPECT_EQ(Items(ListBox), row.items);
+                const QListWidgetItem* current = ListBox->currentItem();
+                EXPECT_EQ(current && current->isSelected() ? current->text() : QString(), row.selectedAfter);
+                QTest::keyClick(ListBox, Qt::Key_Escape);
+            },
+        });
+        EXPECT_EQ(mem->exec(), mrCancel);
+        EXPECT_EQ(text, "Delete " + row.select + "?");
+        EXPECT_EQ(title, "Kalvoro");
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(defaultButton, noButton);
+        EXPECT_EQ(ReadBytes(path), row.after);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+    }
+}
+
+// A file that cannot be written: the box names it, nothing changes.
+TEST_F(Dialogs, DeleteFromAnUnwritableFileIsReported)
+{
+    const std::string before = "[Memory]\r\nPetr=123\r\n";
+    WriteBytes(path, before);
+    if (!Chattr("+i", path))
+        GTEST_SKIP() << "no immutable mark on this file system";
     RunScript({
-        [&] { SpeedButton2->click(); },  // stays in the message box's loop
+        [&] { SpeedButton2->click(); },
         [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            text = box->text();
-            title = box->windowTitle();
-            buttons = box->buttons().size();
-            EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-            EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-            centre = box->frameGeometry().center();
-            screenCentre = box->screen()->geometry().center();
-            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
         },
         [&] {
-            EXPECT_EQ(Items(ListBox), QStringList({"Anna", "Petr"}));
+            EXPECT_EQ(Items(ListBox), QStringList({"Petr"}));
             QTest::keyClick(ListBox, Qt::Key_Escape);
         },
     });
     EXPECT_EQ(mem->exec(), mrCancel);
-    EXPECT_EQ(text, QString::fromUtf8("Tato akce není dokončena"));
-    EXPECT_EQ(title, "Kalvoro");
-    EXPECT_EQ(buttons, 1);
-    EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
+    Chattr("-i", path);
+    EXPECT_EQ(errors, QStringList({QString::fromStdString("Unable to write to " + path + ".")}));
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+// Ctrl+click takes the highlight off the selected name: then Enter, a
+// double-click, Edit and Delete act as they do on an empty list.
+TEST_F(Dialogs, NoVisibleSelectionIsNeverActedOn)
+{
+    const std::string before = "[Memory]\r\nPetr=123\r\n";
+    WriteBytes(path, before);
+    RunScript({
+        [&] {
+            const QRect first = ListBox->visualItemRect(ListBox->item(0));
+            QTest::mouseClick(ListBox->viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
+            ASSERT_FALSE(ListBox->item(0)->isSelected());
+            QTest::keyClick(ListBox, Qt::Key_Return);
+            EXPECT_TRUE(mem->isVisible()) << "Enter picked a name not shown selected";
+            QTest::keyClick(ListBox, Qt::Key_Delete);
+            EXPECT_EQ(QApplication::activeModalWidget(), mem.get()) << "Delete asked about a name not shown selected";
+            SpeedButton2->click();
+            EXPECT_EQ(QApplication::activeModalWidget(), mem.get());
+            SpeedButton3->click();
+            const QPoint below(20, ListBox->viewport()->height() - 5);
+            QTest::mouseDClick(ListBox->viewport(), Qt::LeftButton, {}, below);
+            EXPECT_TRUE(mem->isVisible());
+            QTest::keyClick(ListBox, Qt::Key_Escape);
+        },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(errors, QStringList({"List index out of bounds.", "List index out of bounds."}));
+    EXPECT_EQ(mainWindow.display, "");
     EXPECT_EQ(ReadBytes(path), before);
 }
 
@@ -568,6 +687,79 @@ TEST_F(Dialogs, EditorFiltersTheNumber)
         [&] { QTest::keyClick(edtNumber, Qt::Key_Escape); },
     });
     EXPECT_EQ(edit->exec(), mrCancel);
+}
+
+struct NumberEditRow {
+    const char* what;
+    QString start;
+    int cursor;
+    int selectionLength;  // selected from the cursor to the right
+    QString keys;         // typed; {Home} {End} {Left} {Del} {Undo} {Paste} {SelectLeft} are keys
+    QString stored;
+};
+
+// The number field edits as any line edit does: the cursor and selection stay
+// where the user left them, and what is stored is what the field shows.
+TEST_F(Dialogs, NumberFieldEditsWhereTheUserIs)
+{
+    const NumberEditRow rows[] = {
+        {"typed before the digits", "1234", 0, 0, "98", "981234"},
+        {"Home, Delete, Delete", "12345", 5, 0, "{Home}{Del}{Del}", "345"},
+        {"typed in the middle", "1234", 2, 0, "*#", "12*#34"},
+        {"typed over a selection", "12345", 1, 3, "9", "195"},
+        {"selection made by keys, typed over", "12345", 5, 0, "{SelectLeft}{SelectLeft}A", "123A"},
+        {"a refused ninth key leaves the cursor", "12345678", 3, 0, "9{Del}", "1235678"},
+        {"undo puts back what Delete took", "12345", 0, 0, "{Del}{Del}{Undo}7", "712345"},
+        {"paste where the cursor is, cut to the limit", "1234", 2, 0, "{Paste}", "12567834"},
+        {"a long stored number edited in its middle", "123456789012", 4, 1, "0", "123406789012"},
+        {"a long stored number cannot grow", "123456789012", 12, 0, "3{Left}{Del}4", "123456789014"},
+    };
+    for (const NumberEditRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        testsupport::StartTest();
+        WriteBytes(path, "[Memory]\r\nPetr=" + row.start.toStdString() + "\r\n");
+        QApplication::clipboard()->setText("567890");
+        RunScript({
+            [&] { SpeedButton3->click(); },
+            [&] {
+                edtNumber->setFocus();
+                edtNumber->setCursorPosition(row.cursor);
+                if (row.selectionLength > 0)
+                    edtNumber->setSelection(row.cursor, row.selectionLength);
+                const QString& keys = row.keys;
+                for (int i = 0; i < keys.size(); ++i) {
+                    if (keys[i] != '{') {
+                        QTest::keyClick(edtNumber, keys[i].toLatin1());
+                        continue;
+                    }
+                    const int close = int(keys.indexOf('}', i));
+                    const QString name = keys.mid(i + 1, close - i - 1);
+                    i = close;
+                    if (name == "Home")
+                        QTest::keyClick(edtNumber, Qt::Key_Home);
+                    else if (name == "End")
+                        QTest::keyClick(edtNumber, Qt::Key_End);
+                    else if (name == "Left")
+                        QTest::keyClick(edtNumber, Qt::Key_Left);
+                    else if (name == "Del")
+                        QTest::keyClick(edtNumber, Qt::Key_Delete);
+                    else if (name == "Undo")
+                        QTest::keySequence(edtNumber, QKeySequence::Undo);
+                    else if (name == "Paste")
+                        QTest::keySequence(edtNumber, QKeySequence::Paste);
+                    else if (name == "SelectLeft")
+                        QTest::keyClick(edtNumber, Qt::Key_Left, Qt::ShiftModifier);
+                    else
+                        ADD_FAILURE() << "unknown key " << name.toStdString();
+                }
+                QTest::mouseClick(btnOk, Qt::LeftButton);
+            },
+            [&] { QTest::keyClick(ListBox, Qt::Key_Escape); },
+        });
+        EXPECT_EQ(mem->exec(), mrCancel);
+        EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=" + row.stored.toStdString() + "\r\n");
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+    }
 }
 
 TEST_F(Dialogs, EditorMovesFocusAndEnterInAFieldNeverCloses)

@@ -16,11 +16,12 @@
 
 using phonebook::ListNames;
 using phonebook::LookUpNumber;
+using phonebook::RemoveEntry;
 using phonebook::StoreEntry;
 
 namespace {
 
-enum class Op { List, LookUp, Store };
+enum class Op { List, LookUp, Store, Remove };
 
 struct Case {
     const char* title;
@@ -28,9 +29,10 @@ struct Case {
     Op op;
     std::string name;
     std::string number;  // Store only
-    // List: the names joined by "|"; LookUp: the number; Store: "" or the error.
+    // List: the names joined by "|"; LookUp: the number; Store: "" or the
+    // error; Remove: "removed", "absent" or the error.
     std::string result;
-    std::optional<std::string> after;  // Store only; nullopt: still no file
+    std::optional<std::string> after;  // Store and Remove; nullopt: still no file
 };
 
 std::string Join(const std::vector<std::string>& names)
@@ -158,6 +160,29 @@ const Case kCases[] = {
      "Unable to store a number containing a line break", kAbc},
     {"refused name creates no file", std::nullopt, Op::Store, "=", "1", "Unable to store a name containing \"=\"",
      std::nullopt},
+
+    // Removing: the entry's line and its line end go, every other byte stays.
+    {"entry removed, comments and other sections kept",
+     "; top\r\n[Other]\r\nPetr=1\r\n[Memory]\r\n; people\r\nPetr=2\r\n"
+     "Anna=3\r\n\r\n[X]\r\nY=4",
+     Op::Remove, "petr", "", "removed",
+     "; top\r\n[Other]\r\nPetr=1\r\n[Memory]\r\n; people\r\nAnna=3\r\n\r\n[X]\r\nY=4"},
+    {"LF file keeps LF", "[Memory]\nA=1\nB=2\n", Op::Remove, "A", "", "removed", "[Memory]\nB=2\n"},
+    {"CR file keeps CR", "[Memory]\rA=1\rB=2\r", Op::Remove, "B", "", "removed", "[Memory]\rA=1\r"},
+    {"last line without line end", "[Memory]\r\nA=1\r\nB=2", Op::Remove, "B", "", "removed", "[Memory]\r\nA=1\r\n"},
+    {"the only entry leaves the section", kAbc, Op::Remove, "A", "", "removed", "[Memory]\r\n"},
+    {"blanks around the name, byte-order mark kept", "\xEF\xBB\xBF[Memory]\r\n  A = 1 \r\nB=2\r\n", Op::Remove, " a ",
+     "", "removed", "\xEF\xBB\xBF[Memory]\r\nB=2\r\n"},
+    {"first of a duplicate name removed, the other then found", "[Memory]\nBob=1\nAnna=2\nbob=3\n", Op::Remove, "Bob",
+     "", "removed", "[Memory]\nAnna=2\nbob=3\n"},
+    {"Windows-1250 name removed byte for byte", kFile1250, Op::Remove, kCerny1250, "", "removed",
+     "[Memory]\r\n" + kSimon1250 + "=111\r\n"},
+    {"a name only in another section is left", "[Other]\nA=1\n[Memory]\nB=2\n", Op::Remove, "A", "", "absent",
+     "[Other]\nA=1\n[Memory]\nB=2\n"},
+    {"a second Memory section is not touched", "[Memory]\nA=1\n[Memory]\nC=3\n", Op::Remove, "C", "", "absent",
+     "[Memory]\nA=1\n[Memory]\nC=3\n"},
+    {"a commented-out name is no entry", "[Memory]\n;A=1\n", Op::Remove, ";A", "", "absent", "[Memory]\n;A=1\n"},
+    {"missing file stays missing", std::nullopt, Op::Remove, "A", "", "absent", std::nullopt},
 };
 
 class MemoryFileCase : public testing::TestWithParam<Case> {};
@@ -205,6 +230,21 @@ TEST_P(MemoryFileCase, Row)
             name.erase(name.find_last_not_of(" \t") + 1);
             EXPECT_EQ(LookUpNumber(path, name), c.number);
         }
+        break;
+    }
+    case Op::Remove: {
+        std::string result;
+        try {
+            result = RemoveEntry(path, c.name) ? "removed" : "absent";
+        } catch (const std::runtime_error& e) {
+            result = e.what();
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(ReadBytes(path), c.after);
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            ++files;
+        EXPECT_EQ(files, c.after ? 1 : 0) << "a temporary file was left behind";
         break;
     }
     }

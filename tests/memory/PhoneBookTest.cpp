@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -133,18 +135,23 @@ TEST_F(PhoneBookFile, ANewFileIsUtf8)
 struct ChoiceRow {
     const char* what;
     bool writable;
+    bool installed;
     MemoryFileLocation expected;
 };
 
-TEST(MemoryFileLocation, BesideAWritableProgramElseTheUsersOwn)
+TEST(MemoryFileLocation, BesideAWritablePortableProgramElseTheUsersOwn)
 {
+    const MemoryFileLocation users{"/home/u/.local/share/kalvoro/Kalvoro.mem", "/opt/k/Kalvoro.mem"};
     const ChoiceRow rows[] = {
-        {"portable copy", true, {"/opt/k/Kalvoro.mem", ""}},
-        {"installed copy", false, {"/home/u/.local/share/kalvoro/Kalvoro.mem", "/opt/k/Kalvoro.mem"}},
+        {"portable copy", true, false, {"/opt/k/Kalvoro.mem", ""}},
+        {"portable copy on a read-only medium", false, false, users},
+        {"installed copy, ordinary user", false, true, users},
+        {"installed copy run by root", true, true, users},
     };
     for (const ChoiceRow& row : rows) {
         SCOPED_TRACE(row.what);
-        const MemoryFileLocation got = ChooseMemoryFile("/opt/k/", row.writable, "/home/u/.local/share/kalvoro");
+        const MemoryFileLocation got =
+            ChooseMemoryFile("/opt/k/", row.writable, row.installed, "/home/u/.local/share/kalvoro");
         EXPECT_EQ(got.path, row.expected.path);
         EXPECT_EQ(got.shippedPath, row.expected.shippedPath);
     }
@@ -203,7 +210,7 @@ TEST(MemoryFileLocation, OrdinaryUserOfAnInstalledCopyGetsTheirOwnFile)
         const bool writable = ::access(programDir.c_str(), W_OK) == 0;
         if (writable)
             return "the program folder is writable for an ordinary user";
-        const MemoryFileLocation where = ChooseMemoryFile(programDir, writable, platform::UserDataDir());
+        const MemoryFileLocation where = ChooseMemoryFile(programDir, writable, false, platform::UserDataDir());
         if (where.path != home + "/data/kalvoro/Kalvoro.mem")
             return "wrong path " + where.path;
         PhoneBook book(where);
@@ -255,15 +262,54 @@ TEST(ReadOnlyFile, IsNotReplacedForAnOrdinaryUser)
     ASSERT_EQ(::chown(path.c_str(), testsupport::OrdinaryUid(), testsupport::OrdinaryGid()), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     const std::string failure = testsupport::RunAsOrdinaryUser([&]() -> std::string {
-        try {
-            StoreEntry(path, "Anna", "456");
-        } catch (const std::runtime_error& e) {
-            return e.what() == "Unable to write to " + path ? "" : std::string("said: ") + e.what();
+        for (const auto& [what, change] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+                 {"store", [&] { StoreEntry(path, "Anna", "456"); }},
+                 {"delete",
+                  [&] {
+                      PhoneBook({path, {}}).remove({"Petr", "Petr"});
+                  }},
+             }) {
+            try {
+                change();
+                return std::string("the ") + what + " succeeded";
+            } catch (const std::runtime_error& e) {
+                if (e.what() != "Unable to write to " + path)
+                    return std::string("the ") + what + " said: " + e.what();
+            }
         }
-        return "the store succeeded";
+        return "";
     });
     EXPECT_EQ(failure, "");
     EXPECT_EQ(ReadBytes(path), before);
+}
+
+// Deleting from an installed copy's shipped phone book makes the user's own
+// file without that entry; the shipped file stays as it was.
+TEST(MemoryFileLocation, DeleteFromAShippedPhoneBookMakesTheUsersOwn)
+{
+    TempDir root;
+    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    const std::string programDir = root.file("program");
+    const std::string home = root.file("home");
+    ASSERT_EQ(::mkdir(programDir.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(home.c_str(), testsupport::OrdinaryUid(), testsupport::OrdinaryGid()), 0);
+    const std::string shipped = programDir + "/Kalvoro.mem";
+    const std::string shippedBytes = "[Memory]\r\nOffice=100\r\nHelp=200\r\n";
+    WriteBytes(shipped, shippedBytes);
+    ASSERT_EQ(::chmod(shipped.c_str(), 0644), 0);
+    const std::string own = home + "/kalvoro/Kalvoro.mem";
+    const std::string failure = testsupport::RunAsOrdinaryUser([&]() -> std::string {
+        PhoneBook book({own, shipped});
+        if (!book.remove({"Office", "Office"}))
+            return "the shipped entry was not found";
+        if (book.remove({"Nobody", "Nobody"}))
+            return "a missing name was said to be removed";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ReadBytes(own), "[Memory]\r\nHelp=200\r\n");
+    EXPECT_EQ(ReadBytes(shipped), shippedBytes);
 }
 
 }  // namespace

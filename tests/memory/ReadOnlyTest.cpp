@@ -50,6 +50,16 @@ std::string StoreError(const std::string& path, const std::string& name, const s
     return "";
 }
 
+std::string RemoveError(const std::string& path, const std::string& name)
+{
+    try {
+        phonebook::RemoveEntry(path, name);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
 const std::string kBefore = "[Memory]\r\nPetr=123\r\n";
 
 TEST(ReadOnly, ImmutableFileIsReportedAndUnchanged)
@@ -62,6 +72,7 @@ TEST(ReadOnly, ImmutableFileIsReportedAndUnchanged)
     ASSERT_TRUE(Chattr("+i", path));
     EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
     EXPECT_EQ(StoreError(path, "Petr", "999"), "Unable to write to " + path);
+    EXPECT_EQ(RemoveError(path, "Petr"), "Unable to write to " + path);
     EXPECT_EQ(ReadBytes(path), kBefore);
     EXPECT_EQ(LookUpNumber(path, "Petr"), "123");
 }
@@ -76,6 +87,7 @@ TEST(ReadOnly, ImmutableFolderAndFileAreReportedAndUnchanged)
     ASSERT_TRUE(Chattr("+i", path));
     ASSERT_TRUE(Chattr("+i", dir->path()));
     EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
+    EXPECT_EQ(RemoveError(path, "Petr"), "Unable to write to " + path);
     EXPECT_EQ(ReadBytes(path), kBefore);
 }
 

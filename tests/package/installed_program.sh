@@ -97,6 +97,61 @@ audio_size() { stat -c %s "$audio" 2>/dev/null || echo 0; }
 click() { xdotool mousemove --sync "$(($1 + $3))" "$(($2 + $4))" click 1; sleep 0.3; }
 window_of() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 
+# Adds an entry through the Memory dialog of the window $1, as a user clicks and types.
+add_entry() {
+  local win=$1 name=$2 number=$3 mem item
+  xdotool windowfocus --sync "$win"
+  xdotool key --window "$win" m
+  mem=$(window_of '^Memory$') || true
+  [ -n "$mem" ] || fail "no Memory dialog"
+  eval "$(xdotool getwindowgeometry --shell "$mem")"
+  click "$X" "$Y" 23 275   # the green plus
+  item=$(window_of '^Memory item$') || true
+  [ -n "$item" ] || fail "no item editor"
+  eval "$(xdotool getwindowgeometry --shell "$item")"
+  click "$X" "$Y" 198 18   # name
+  xdotool type --delay 50 "$name"
+  click "$X" "$Y" 114 46   # number
+  xdotool type --delay 50 "$number"
+  click "$X" "$Y" 201 48   # Ok
+  sleep 0.5
+  mem=$(xdotool search --onlyvisible --name '^Memory$' | head -1) || true
+  # Escape through the keyboard, as a user presses it. Sent to the dialog's window
+  # instead, its release is aimed at a dialog already closed and fails, and on a
+  # busy machine an Escape then reached the main window, which it closes, as soon
+  # as that had the focus.
+  if [ -n "$mem" ]; then
+    xdotool windowfocus --sync "$mem"
+    xdotool key Escape
+  fi
+  sleep 0.5
+}
+
+if [ "$(id -u)" -eq 0 ]; then
+  step "root runs the installed copy"
+  # Root may write the installed folder, but it is the package's: the phone
+  # book still goes to root's own data folder.
+  roothome="$work/roothome"
+  mkdir -p "$roothome" "$work/rootruntime"
+  chmod 700 "$roothome" "$work/rootruntime"
+  chmod 755 "$program"
+  env -i HOME="$roothome" PATH=/usr/bin:/bin DISPLAY=":$display" XAUTHORITY="$work/xauth" \
+    XDG_RUNTIME_DIR="$work/rootruntime" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy \
+    ASAN_OPTIONS=detect_leaks=0 "$root/usr/bin/kalvoro" >"$work/app.log" 2>&1 &
+  rootapp=$!
+  pids+=($rootapp)
+  win=$(window_of '^Kalvoro$') || true
+  [ -n "$win" ] || fail "no window for root"
+  add_entry "$win" "Root" "5550100"
+  rootbook="$roothome/.local/share/kalvoro/Kalvoro.mem"
+  grep -q 'Root=5550100' "$rootbook" 2>/dev/null || fail "root's entry is not in $rootbook"
+  [ ! -e "$program/Kalvoro.mem" ] || fail "root's phone book went into the program's folder"
+  kill -TERM "$rootapp"
+  for _ in $(seq 50); do kill -0 "$rootapp" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$rootapp" 2>/dev/null && fail "SIGTERM did not end root's program"
+  chmod 555 "$program"
+fi
+
 step "first start"
 run_kalvoro >"$work/app.log" 2>&1 &
 app=$!
@@ -109,36 +164,13 @@ xprop -id "$win" WM_CLASS | grep -q "\"$wmclass\"\$" || fail "WM_CLASS $(xprop -
 sleep 1
 
 step "phone book entry through the Memory dialog"
-xdotool windowfocus --sync "$win"
-xdotool key --window "$win" m
-mem=$(window_of '^Memory$') || true
-[ -n "$mem" ] || fail "no Memory dialog"
-eval "$(xdotool getwindowgeometry --shell "$mem")"
-click "$X" "$Y" 23 275   # the green plus
-item=$(window_of '^Memory item$') || true
-[ -n "$item" ] || fail "no item editor"
-eval "$(xdotool getwindowgeometry --shell "$item")"
-click "$X" "$Y" 198 18   # name
-xdotool type --delay 50 "Ada"
-click "$X" "$Y" 114 46   # number
-xdotool type --delay 50 "5551234"
-click "$X" "$Y" 201 48   # Ok
-sleep 0.5
-mem=$(xdotool search --onlyvisible --name '^Memory$' | head -1) || true
-# Escape through the keyboard, as a user presses it. Sent to the dialog's window
-# instead, its release is aimed at a dialog already closed and fails, and on a
-# busy machine an Escape then reached the main window, which it closes, as soon
-# as that had the focus.
-if [ -n "$mem" ]; then
-  xdotool windowfocus --sync "$mem"
-  xdotool key Escape
-fi
-sleep 0.5
+add_entry "$win" "Ada" "5551234"
 book="$home/.local/share/kalvoro/Kalvoro.mem"
 [ -f "$book" ] || fail "the user's phone book $book was not written ($(ls -la "$program" | grep -i mem || true))"
 grep -q 'Ada' "$book" && grep -q '5551234' "$book" || fail "entry not in $book: $(cat "$book")"
 [ ! -e "$program/Kalvoro.mem" ] || fail "a phone book appeared in the program's folder"
 [ "$(stat -c %a "$(dirname "$book")")" = 700 ] || fail "the user's data folder is not private"
+[ -f "$program/installed-copy" ] || fail "no installed-copy marker in the package"
 
 step "dial"
 xdotool windowfocus --sync "$win"
