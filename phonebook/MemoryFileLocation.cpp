@@ -1,7 +1,6 @@
 #include "phonebook/MemoryFileLocation.h"
 
-#include <unistd.h>
-
+#include "platform/FileLayer.h"
 #include "platform/ProgramDir.h"
 #include "platform/UserDataDir.h"
 
@@ -16,14 +15,13 @@ MemoryFileLocation ChooseMemoryFile(const std::string& programDir, bool programD
 {
     if (programDirWritable && !installedCopy)
         return {programDir + kFileName, {}};
-    return {userDataDir + "/" + kFileName, programDir + kFileName};
+    return {userDataDir + platform::kPathSeparator + kFileName, programDir + kFileName};
 }
 
 MemoryFileLocation LocateMemoryFile()
 {
     const std::string programDir = platform::ProgramDir();
-    // access() asks with the real user's rights, which is what a store meets.
-    const bool writable = !programDir.empty() && ::access(programDir.c_str(), W_OK) == 0;
+    const bool writable = !programDir.empty() && platform::FolderIsWritable(programDir);
     return ChooseMemoryFile(programDir, writable, platform::IsInstalledCopy(), platform::UserDataDir());
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The phone book's rules as the dialogs use them: which file, how its names
-// are shown, and how what the user typed is stored. The dialogs only show and
-// collect text (UTF-8); everything about bytes and places is decided here.
+// The phone book's one door: every read and every change of the memory file
+// goes through this class. The dialogs only show and collect text (UTF-8);
+// everything about bytes and places is decided here.
 #include <string>
 #include <vector>
 
 #include "phonebook/MemoryFileLocation.h"
+#include "platform/ProfileFile.h"
 
 namespace phonebook {
 
@@ -27,7 +28,28 @@ public:
     // Where entries are stored.
     const std::string& path() const { return location_.path; }
 
-    // The names in file order; the list sorts them itself.
+    // The memory file's operations, on its bytes. Reads give the user's
+    // file, or the shipped one until the first store; each reads the file once
+    // and keeps nothing of it.
+
+    // Every name of section "Memory", in file order; a missing file or section gives none.
+    void ListNames(std::vector<std::string>& list) const;
+    // The number stored under name (at most 1023 characters), or empty text. The
+    // name is trimmed of blanks and tabs, as the names in the file are on reading.
+    std::string LookUpNumber(const std::string& name) const;
+    // Stores name=number in section "Memory", replacing the number of an existing
+    // name. Throws std::runtime_error("Unable to write to <path>") when the file
+    // cannot be written, or the reason a name cannot be stored; the file is then
+    // unchanged.
+    void StoreEntry(const std::string& name, const std::string& number) const;
+    // Removes the line of name from section "Memory", the first one where a file
+    // edited by hand holds the name twice; every other byte stays. False when the
+    // name is not there (nothing is written then). Throws as StoreEntry does.
+    bool RemoveEntry(const std::string& name) const;
+
+    // The same as the dialogs see it.
+
+    // The names in file order, as stored and as shown; the list sorts them itself.
     std::vector<StoredText> names() const;
 
     // The entry stored under a listed name; its number is empty when there is none.
@@ -36,8 +58,9 @@ public:
     // Stores what the user left in the editor (`before` is empty for a new
     // entry). Text left as it was is stored as the bytes it came from, so a
     // name from a Windows-1250 file stays the same entry and a long number
-    // stays whole; new text is written in the file's own encoding. Throws the
-    // user-facing reason when it cannot be stored; nothing is written then.
+    // stays whole; new text is written in the file's own encoding, decided from
+    // the same read the store is made from. Throws the user-facing reason when
+    // it cannot be stored; nothing is written then.
     void store(const Entry& before, const std::string& name, const std::string& number) const;
 
     // Removes a listed name's line: the first of that name where the file
@@ -47,10 +70,9 @@ public:
     bool remove(const StoredText& name) const;
 
 private:
-    // The file that reads give: the user's own, or the shipped one until the first store.
-    std::string readPath() const;
-    // Makes the user's folder and copies a shipped phone book into it first.
-    void prepareUserFile() const;
+    // The memory file, seeded from the shipped one; its folder made first for a change.
+    platform::ProfileFile file() const;
+    platform::ProfileFile fileToChange() const;
 
     MemoryFileLocation location_;
 };

@@ -1,15 +1,9 @@
 #include "platform/ProfileFile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/FileLayer.h"
 
 namespace platform {
 namespace profile {
@@ -279,151 +273,45 @@ std::optional<std::string> withoutEntry(std::string_view text, std::string_view 
 
 namespace {
 
-// A file descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            fd_ = other.release();
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readAll(const std::string& path, std::string& out)
+[[noreturn]] void CannotWrite(const std::string& path)
 {
-    out.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n == 0)
-            return ReadResult::Ok;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return ReadResult::Failed;
-        }
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-}
-
-bool writeAll(int fd, std::string_view data, off_t offset)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::pwrite(fd, data.data(), data.size(), offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-        offset += n;
-    }
-    return true;
-}
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string linkTarget(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
-}
-
-// Temporary files left by a store that was killed before its rename. Called
-// with the folder lock held, so no other store is writing one right now.
-void removeStaleTemporaries(int dirFd, const std::string& prefix)
-{
-    const int dup = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (dup < 0)
-        return;
-    DIR* dir = ::fdopendir(dup);
-    if (!dir) {
-        ::close(dup);
-        return;
-    }
-    ::rewinddir(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
-        if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix)
-            ::unlinkat(dirFd, e->d_name, 0);
-    }
-    ::closedir(dir);
+    throw std::runtime_error("Unable to write to " + path);
 }
 
 }  // namespace
 
-ProfileFile::ProfileFile(std::string path) : path_(std::move(path))
+ProfileFile::ProfileFile(std::string path, std::string seedPath)
+    : path_(std::move(path)), seedPath_(std::move(seedPath))
 {}
+
+std::optional<std::string> ProfileFile::readCurrent() const
+{
+    std::string text;
+    ReadResult result = ReadFileBytes(path_, text);
+    if (result == ReadResult::Missing && !seedPath_.empty())
+        result = ReadFileBytes(seedPath_, text);
+    if (result != ReadResult::Ok)
+        return std::nullopt;
+    return text;
+}
 
 std::string ProfileFile::readText() const
 {
-    std::string text;
-    if (readAll(path_, text) != ReadResult::Ok)
-        text.clear();
-    return text;
+    return readCurrent().value_or(std::string());
 }
 
 std::vector<std::string> ProfileFile::readSectionNames(std::string_view section) const
 {
-    std::string text;
-    if (readAll(path_, text) != ReadResult::Ok)
-        return {};
-    return profile::sectionNames(text, section);
+    const std::optional<std::string> text = readCurrent();
+    return text ? profile::sectionNames(*text, section) : std::vector<std::string>{};
 }
 
 std::string ProfileFile::readString(std::string_view section, std::string_view name, std::string_view fallback,
                                     std::size_t maxLength) const
 {
-    std::string text;
     std::string value(fallback);
-    if (readAll(path_, text) == ReadResult::Ok) {
-        if (auto found = profile::findValue(text, section, name))
+    if (const std::optional<std::string> text = readCurrent()) {
+        if (auto found = profile::findValue(*text, section, name))
             value = std::move(*found);
     }
     if (value.size() > maxLength)
@@ -431,137 +319,36 @@ std::string ProfileFile::readString(std::string_view section, std::string_view n
     return value;
 }
 
-// One store, step by step; every step that fails throws "Unable to write to <path>".
-class ProfileFile::Store {
-public:
-    explicit Store(const std::string& path)
-        // A memory file that is a link to another file is stored through the
-        // link, so the rename replaces the file it points to, not the link.
-        : shownPath_(path), file_(linkTarget(path)), folder_(folderOf(file_))
-    {}
-
-    [[noreturn]] void fail() const { throw std::runtime_error("Unable to write to " + shownPath_); }
-
-    // The lock is on the folder, not the file: the file is replaced by a rename,
-    // so a lock on it would be left behind on the old copy. It also covers the
-    // first store, when there is no file yet. Held until the store ends.
-    void lockFolder()
-    {
-        dirFd_ = Fd(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!dirFd_.valid())
-            fail();
-        while (::flock(dirFd_.get(), LOCK_EX) != 0) {
-            if (errno != EINTR)
-                fail();
-        }
-        removeStaleTemporaries(dirFd_.get(), tempPrefix());
-    }
-
-    // The file as it is now; nullopt when there is none yet. A file its owner
-    // made read-only is not ours to replace, even though the folder would let us.
-    std::optional<std::string> readCurrent()
-    {
-        std::string current;
-        switch (readAll(file_, current)) {
-        case ReadResult::Ok: break;
-        case ReadResult::Missing: return std::nullopt;
-        case ReadResult::Failed: fail();
-        }
-        if (::stat(file_.c_str(), &old_) != 0 || ::access(file_.c_str(), W_OK) != 0)
-            fail();
-        return current;
-    }
-
-    // Writes a new file beside the old one and renames it over it. False when
-    // the folder takes no new file, so the caller may still write in place.
-    bool replaceBeside(const std::optional<std::string>& before, const std::string& after)
-    {
-        std::string temp = (folder_ == "/" ? std::string("/") : folder_ + "/") + tempPrefix() + "XXXXXX";
-        Fd tempFd(::mkostemp(temp.data(), O_CLOEXEC));
-        if (!tempFd.valid()) {
-            const int error = errno;
-            if (before && (error == EACCES || error == EPERM || error == EROFS))
-                return false;
-            fail();
-        }
-        const auto dropTemp = [&]() {
-            tempFd.reset();
-            ::unlink(temp.c_str());
-            fail();
-        };
-        mode_t mode = 0666;
-        if (before) {
-            mode = old_.st_mode & 07777;
-            // Keeps the owner when root stores into a user's file; harmless if refused.
-            if (::fchown(tempFd.get(), old_.st_uid, old_.st_gid) != 0) {}
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode &= ~mask;
-        }
-        if (!writeAll(tempFd.get(), after, 0))
-            dropTemp();
-        if (::fchmod(tempFd.get(), mode) != 0)
-            dropTemp();
-        if (::fsync(tempFd.get()) != 0)
-            dropTemp();
-        if (::close(tempFd.release()) != 0)
-            dropTemp();
-        if (::rename(temp.c_str(), file_.c_str()) != 0)
-            dropTemp();
-        // The rename is done; a folder that cannot be synced (some file systems
-        // refuse) does not undo it, so this is not reported as a failure.
-        ::fsync(dirFd_.get());
-        return true;
-    }
-
-    // The folder takes no new file but the file itself is writable. The room is
-    // claimed first where the system can, so a full disk usually fails before a
-    // byte changes; a failure after that can leave the file part-written.
-    void writeInPlace(const std::string& before, const std::string& after)
-    {
-        Fd fd(::open(file_.c_str(), O_WRONLY | O_CLOEXEC));
-        if (!fd.valid())
-            fail();
-#if defined(__linux__)
-        if (after.size() > before.size()) {
-            const int err = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(after.size()));
-            if (err != 0 && err != EOPNOTSUPP && err != EINVAL)
-                fail();
-        }
-#endif
-        if (!writeAll(fd.get(), after, 0))
-            fail();
-        if (after.size() < before.size() && ::ftruncate(fd.get(), static_cast<off_t>(after.size())) != 0)
-            fail();
-        if (::fsync(fd.get()) != 0)
-            fail();
-    }
-
-private:
-    std::string tempPrefix() const
-    {
-        return "." + baseNameOf(file_) + ".tmp-";
-    }
-
-    std::string shownPath_;
-    std::string file_;
-    std::string folder_;
-    Fd dirFd_;
-    struct stat old_ {};
-};
-
-template <class Change>
-bool ProfileFile::replaceWith(Change&& change)
+bool ProfileFile::update(const Edit& edit)
 {
-    Store store(path_);
-    store.lockFolder();
-    const std::optional<std::string> before = store.readCurrent();
-    const std::optional<std::string> after = change(before);
+    FileUpdate file(path_);
+    if (!file.locked())
+        CannotWrite(path_);
+    std::optional<std::string> before(std::in_place);
+    bool hadFile = false;
+    switch (file.read(*before)) {
+    case ReadResult::Ok: hadFile = true; break;
+    case ReadResult::Missing:
+        before.reset();
+        // A seed that cannot be read is no reason to refuse a first store.
+        if (!seedPath_.empty()) {
+            std::string seed;
+            if (ReadFileBytes(seedPath_, seed) == ReadResult::Ok)
+                before = std::move(seed);
+        }
+        break;
+    case ReadResult::Failed: CannotWrite(path_);
+    }
+    const std::optional<std::string> after = edit(before);
     if (!after)
         return false;
-    if (!store.replaceBeside(before, *after))
-        store.writeInPlace(*before, *after);
+    switch (file.replace(hadFile, *after)) {
+    case FileUpdate::Publish::Done: break;
+    case FileUpdate::Publish::Failed: CannotWrite(path_);
+    case FileUpdate::Publish::FolderRefused:
+        if (!file.writeInPlace(before->size(), *after))
+            CannotWrite(path_);
+    }
     return true;
 }
 
@@ -569,17 +356,17 @@ void ProfileFile::writeString(std::string_view section, std::string_view name, s
 {
     const std::string storedName = profile::storableName(name);
     profile::checkStorableValue(value);
-    replaceWith([&](const std::optional<std::string>& before) -> std::optional<std::string> {
-        return profile::withValue(before, section, storedName, value);
+    update([&](const std::optional<std::string>& text) -> std::optional<std::string> {
+        return profile::withValue(text, section, storedName, value);
     });
 }
 
 bool ProfileFile::deleteEntry(std::string_view section, std::string_view name)
 {
-    return replaceWith([&](const std::optional<std::string>& before) -> std::optional<std::string> {
-        if (!before)
+    return update([&](const std::optional<std::string>& text) -> std::optional<std::string> {
+        if (!text)
             return std::nullopt;
-        return profile::withoutEntry(*before, section, name);
+        return profile::withoutEntry(*text, section, name);
     });
 }
 

@@ -3,6 +3,7 @@
 // Windows profile functions, so a file written by either side reads the same on
 // the other. A store changes only the bytes it must and replaces the file
 // atomically under a lock.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,38 +47,51 @@ std::optional<std::string> withoutEntry(std::string_view text, std::string_view 
 // of the file between calls.
 class ProfileFile {
 public:
-    explicit ProfileFile(std::string path);
+    // `seedPath`, when given, is a file read instead while this one does not
+    // exist yet; the first change starts from its text.
+    explicit ProfileFile(std::string path, std::string seedPath = {});
 
     const std::string& path() const { return path_; }
 
-    // Reading never fails: a missing or unreadable file reads as empty.
+    // Reading never fails: a missing or unreadable file reads as empty. Each
+    // call reads the file once.
     std::string readText() const;
     std::vector<std::string> readSectionNames(std::string_view section) const;
     // At most maxLength bytes of the value, or `fallback` when the name is missing.
     std::string readString(std::string_view section, std::string_view name, std::string_view fallback,
                            std::size_t maxLength) const;
 
-    // Stores name=value. A refused name or value throws its reason and writes
-    // nothing; any failure to write throws "Unable to write to <path>". A file
-    // that is read-only for us is not written. The file is normally replaced
-    // atomically and so is left as it was on any failure; only where the folder
-    // takes no new file is it written in place, and then a failure after the
-    // room was claimed can leave it part-written.
+    // The new bytes of the file, made from its present bytes (nullopt when
+    // there is no file), or nullopt to leave the file as it is; it may throw
+    // to refuse the change.
+    using Edit = std::function<std::optional<std::string>(const std::optional<std::string>& text)>;
+
+    // The one way the file is changed: under the lock of the file's updates it
+    // is read once, `edit` makes the new text, and that replaces the file; true
+    // when it was written. An exception from `edit` is passed on and nothing is
+    // written; any failure to
+    // write throws "Unable to write to <path>". A file that is read-only for us
+    // is not written. The file is normally replaced atomically and so is left
+    // as it was on any failure; only where the folder takes no new file is it
+    // written in place, and then a failure after the room was claimed can
+    // leave it part-written.
+    bool update(const Edit& edit);
+
+    // Stores name=value: an update with profile::withValue. A refused name or
+    // value throws its reason.
     void writeString(std::string_view section, std::string_view name, std::string_view value);
 
-    // Removes the first entry `name` of `section`, under the same lock and
-    // atomic replace as a store. False, and the file untouched, when there is
+    // Removes the first entry `name` of `section`: an update with
+    // profile::withoutEntry. False, and the file untouched, when there is
     // no such entry; a failure to write throws "Unable to write to <path>".
     bool deleteEntry(std::string_view section, std::string_view name);
 
 private:
-    class Store;
-    // One locked store: `change` maps the current bytes (nullopt: no file) to
-    // the new ones, or to nullopt to leave the file as it is. True if written.
-    template <class Change>
-    bool replaceWith(Change&& change);
+    // The bytes the reads see: the file's, else the seed's.
+    std::optional<std::string> readCurrent() const;
 
     std::string path_;
+    std::string seedPath_;
 };
 
 }  // namespace platform

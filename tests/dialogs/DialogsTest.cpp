@@ -30,11 +30,17 @@
 #include "forms/ModalResult.h"
 #include "forms/UfrmEdit.h"
 #include "forms/UfrmMem.h"
-#include "phonebook/MemoryFile.h"
+#include "phonebook/PhoneBook.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TempDir.h"
 
 namespace {
+
+// The phone book kept in the file at `path`, with nothing shipped beside it.
+phonebook::PhoneBook Book(const std::string& path)
+{
+    return phonebook::PhoneBook({path, {}});
+}
 
 // The main window as the Memory dialog sees it: only the display text counts.
 class FakeMainWindow : public dialer::MainWindowPort {
@@ -55,7 +61,6 @@ public:
     void runMemoryCommand() override {}
 };
 
-using phonebook::StoreEntry;
 using testsupport::CloseLeftovers;
 using testsupport::RunScript;
 
@@ -197,10 +202,10 @@ TEST_F(Dialogs, WindowsAreBuiltAsDefined)
 
 TEST_F(Dialogs, ListSortedWithFirstSelected)
 {
-    StoreEntry(path, "Petr", "1");
-    StoreEntry(path, "Anna", "2");
-    StoreEntry(path, "Karel", "3");
-    StoreEntry(path, "bob", "4");
+    Book(path).StoreEntry("Petr", "1");
+    Book(path).StoreEntry("Anna", "2");
+    Book(path).StoreEntry("Karel", "3");
+    Book(path).StoreEntry("bob", "4");
     RunScript({
         [&] {
             EXPECT_EQ(Items(ListBox), QStringList({"Anna", "bob", "Karel", "Petr"}));
@@ -223,7 +228,7 @@ TEST_F(Dialogs, ListSortedNeutrallyWhenTheLocaleNamesNoLanguage)
                              "\xC4\x8C"
                              "apek",
                              "Adam", "\xC5\xA0imon", "Cyril"})
-        StoreEntry(path, name, "1");
+        Book(path).StoreEntry(name, "1");
     RunScript({[&] {
         EXPECT_EQ(Items(ListBox), QStringList({"Adam", QString::fromUtf8("Čapek"), "Cyril", QString::fromUtf8("Šimon"),
                                                QString::fromUtf8("Zdeněk")}));
@@ -236,8 +241,8 @@ TEST_F(Dialogs, ListSortedNeutrallyWhenTheLocaleNamesNoLanguage)
 // A click below the names keeps the selection shown, and Enter picks that one.
 TEST_F(Dialogs, ClickBelowTheNamesKeepsTheSelectionEnterActsOn)
 {
-    StoreEntry(path, "Petr", "123");
-    StoreEntry(path, "Anna", "5");
+    Book(path).StoreEntry("Petr", "123");
+    Book(path).StoreEntry("Anna", "5");
     RunScript({[&] {
         SelectName(ListBox, "Petr");
         const QPoint below(20, ListBox->viewport()->height() - 5);
@@ -275,7 +280,7 @@ TEST_F(Dialogs, EditKeepsALongStoredNumberWhole)
 
 TEST_F(Dialogs, AddStoresTheEntry)
 {
-    StoreEntry(path, "Petr", "1");
+    Book(path).StoreEntry("Petr", "1");
     RunScript({
         [&] { SpeedButton1->click(); },  // stays in the editor's modal loop
         [&] {
@@ -300,7 +305,7 @@ TEST_F(Dialogs, AddStoresTheEntry)
 
 TEST_F(Dialogs, AddExistingNameReplacesItsNumber)
 {
-    StoreEntry(path, "Petr", "1");
+    Book(path).StoreEntry("Petr", "1");
     RunScript({
         [&] { SpeedButton1->click(); },
         [&] {
@@ -319,7 +324,7 @@ TEST_F(Dialogs, AddExistingNameReplacesItsNumber)
 
 TEST_F(Dialogs, AddCancelledStoresNothing)
 {
-    StoreEntry(path, "Petr", "1");
+    Book(path).StoreEntry("Petr", "1");
     const auto before = ReadBytes(path);
     RunScript({
         [&] { SpeedButton1->click(); },
@@ -339,8 +344,8 @@ TEST_F(Dialogs, AddCancelledStoresNothing)
 
 TEST_F(Dialogs, EditWithNewNameMakesNewEntryAndKeepsOld)
 {
-    StoreEntry(path, "Petr", "123");
-    StoreEntry(path, "Anna", "5");
+    Book(path).StoreEntry("Petr", "123");
+    Book(path).StoreEntry("Anna", "5");
     RunScript({
         [&] {
             SelectName(ListBox, "Petr");
@@ -365,8 +370,8 @@ TEST_F(Dialogs, EditWithNewNameMakesNewEntryAndKeepsOld)
 
 TEST_F(Dialogs, EditCancelledLeavesFileUnchanged)
 {
-    StoreEntry(path, "Petr", "123");
-    StoreEntry(path, "Anna", "5");
+    Book(path).StoreEntry("Petr", "123");
+    Book(path).StoreEntry("Anna", "5");
     const auto before = ReadBytes(path);
     RunScript({
         [&] {
@@ -540,8 +545,8 @@ TEST_F(Dialogs, NoVisibleSelectionIsNeverActedOn)
 
 TEST_F(Dialogs, EnterPicksTheSelectedNumber)
 {
-    StoreEntry(path, "Petr", "123");
-    StoreEntry(path, "Anna", "5");
+    Book(path).StoreEntry("Petr", "123");
+    Book(path).StoreEntry("Anna", "5");
     mainWindow.display = "77";
     RunScript({[&] {
         SelectName(ListBox, "Petr");
@@ -554,8 +559,8 @@ TEST_F(Dialogs, EnterPicksTheSelectedNumber)
 
 TEST_F(Dialogs, DoubleClickPicksTheClickedNumber)
 {
-    StoreEntry(path, "Petr", "123");
-    StoreEntry(path, "Anna", "5");
+    Book(path).StoreEntry("Petr", "123");
+    Book(path).StoreEntry("Anna", "5");
     RunScript({[&] {
         // A double-click: the first click selects, the second reports the double-click.
         const QListWidgetItem* petr = ListBox->findItems("Petr", Qt::MatchExactly).front();
@@ -591,7 +596,7 @@ TEST_F(Dialogs, EmptyListReportsOutOfBoundsAndStaysOpen)
 
 TEST_F(Dialogs, RefusedNameIsReportedAndNothingWritten)
 {
-    StoreEntry(path, "Petr", "1");
+    Book(path).StoreEntry("Petr", "1");
     const auto before = ReadBytes(path);
     RunScript({
         [&] { SpeedButton1->click(); },
@@ -612,7 +617,7 @@ TEST_F(Dialogs, RefusedNameIsReportedAndNothingWritten)
 
 TEST_F(Dialogs, ReadOnlyFileIsReportedAndUnchanged)
 {
-    StoreEntry(path, "Petr", "1");
+    Book(path).StoreEntry("Petr", "1");
     const auto before = ReadBytes(path);
     if (!Chattr("+i", path))
         GTEST_SKIP() << "the file system does not take the immutable mark";

@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "phonebook/MemoryFile.h"
+#include "phonebook/PhoneBook.h"
 #include "tests/support/TempDir.h"
 
-using phonebook::ListNames;
-using phonebook::LookUpNumber;
-using phonebook::StoreEntry;
-
 namespace {
+
+// The phone book kept in the file at `path`, with nothing shipped beside it.
+phonebook::PhoneBook Book(const std::string& path)
+{
+    return phonebook::PhoneBook({path, {}});
+}
 
 std::string NameOf(const std::string& prefix, int i)
 {
@@ -44,13 +46,13 @@ std::string FileWith(int n)
 [[noreturn]] void StoreForever(const std::string& path, int running)
 {
     std::vector<std::string> names;
-    ListNames(path, names);
+    Book(path).ListNames(names);
     const char byte = 1;
     if (::write(running, &byte, 1) != 1)
         _exit(4);
     try {
         for (int i = static_cast<int>(names.size());; ++i)
-            StoreEntry(path, NameOf("e", i), NumberOf(i));
+            Book(path).StoreEntry(NameOf("e", i), NumberOf(i));
     } catch (...) {
         _exit(3);
     }
@@ -95,7 +97,7 @@ TEST(CrashSafety, KilledStoreNeverTearsTheFile)
             continue;
         }
         std::vector<std::string> names;
-        ListNames(path, names);
+        Book(path).ListNames(names);
         const int n = static_cast<int>(names.size());
         ASSERT_EQ(*bytes, FileWith(n)) << "torn file after round " << round;
         ASSERT_GE(n, had) << "entries lost in round " << round;
@@ -105,7 +107,7 @@ TEST(CrashSafety, KilledStoreNeverTearsTheFile)
     EXPECT_EQ(kills, round);
     EXPECT_GT(had, 10) << "the children hardly stored anything";
     // Only the memory file is left once a store has cleared the leftovers.
-    StoreEntry(path, "last", "1");
+    Book(path).StoreEntry("last", "1");
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename(), "Kalvoro.mem");
@@ -127,7 +129,7 @@ TEST(CrashSafety, ConcurrentStoresLoseNothing)
         if (child == 0) {
             try {
                 for (int i = 0; i < kEach; ++i)
-                    StoreEntry(path, NameOf(prefix, i), NumberOf(i));
+                    Book(path).StoreEntry(NameOf(prefix, i), NumberOf(i));
             } catch (...) {
                 _exit(3);
             }
@@ -142,13 +144,13 @@ TEST(CrashSafety, ConcurrentStoresLoseNothing)
     }
 
     std::vector<std::string> names;
-    ListNames(path, names);
+    Book(path).ListNames(names);
     EXPECT_EQ(names.size(), prefixes.size() * kEach);
     const std::set<std::string> distinct(names.begin(), names.end());
     EXPECT_EQ(distinct.size(), prefixes.size() * kEach);
     for (const std::string& prefix : prefixes)
         for (int i = 0; i < kEach; ++i)
-            EXPECT_EQ(LookUpNumber(path, NameOf(prefix, i)), NumberOf(i)) << NameOf(prefix, i);
+            EXPECT_EQ(Book(path).LookUpNumber(NameOf(prefix, i)), NumberOf(i)) << NameOf(prefix, i);
 }
 
 }  // namespace

@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "phonebook/MemoryFile.h"
+#include "phonebook/PhoneBook.h"
 #include "tests/support/TempDir.h"
 
-using phonebook::ListNames;
-using phonebook::LookUpNumber;
-using phonebook::RemoveEntry;
-using phonebook::StoreEntry;
-
 namespace {
+
+// The phone book kept in the file at `path`, with nothing shipped beside it.
+phonebook::PhoneBook Book(const std::string& path)
+{
+    return phonebook::PhoneBook({path, {}});
+}
 
 enum class Op { List, LookUp, Store, Remove };
 
@@ -198,19 +199,19 @@ TEST_P(MemoryFileCase, Row)
     switch (c.op) {
     case Op::List: {
         std::vector<std::string> list{"left over"};
-        ListNames(path, list);
+        Book(path).ListNames(list);
         EXPECT_EQ(Join(list), c.result);
         EXPECT_EQ(ReadBytes(path), c.before) << "reading changed the file";
         break;
     }
     case Op::LookUp:
-        EXPECT_EQ(LookUpNumber(path, c.name), c.result);
+        EXPECT_EQ(Book(path).LookUpNumber(c.name), c.result);
         EXPECT_EQ(ReadBytes(path), c.before) << "reading changed the file";
         break;
     case Op::Store: {
         std::string error;
         try {
-            StoreEntry(path, c.name, c.number);
+            Book(path).StoreEntry(c.name, c.number);
         } catch (const std::runtime_error& e) {
             error = e.what();
         }
@@ -228,14 +229,14 @@ TEST_P(MemoryFileCase, Row)
             std::string name = c.name;
             name.erase(0, name.find_first_not_of(" \t"));
             name.erase(name.find_last_not_of(" \t") + 1);
-            EXPECT_EQ(LookUpNumber(path, name), c.number);
+            EXPECT_EQ(Book(path).LookUpNumber(name), c.number);
         }
         break;
     }
     case Op::Remove: {
         std::string result;
         try {
-            result = RemoveEntry(path, c.name) ? "removed" : "absent";
+            result = Book(path).RemoveEntry(c.name) ? "removed" : "absent";
         } catch (const std::runtime_error& e) {
             result = e.what();
         }
@@ -266,12 +267,12 @@ TEST(MemoryFile, StoresAccumulate)
 {
     TempDir dir;
     const std::string path = dir.file("Kalvoro.mem");
-    StoreEntry(path, "Petr", "123");
-    StoreEntry(path, "Anna", "456");
-    StoreEntry(path, "PETR", "789");
+    Book(path).StoreEntry("Petr", "123");
+    Book(path).StoreEntry("Anna", "456");
+    Book(path).StoreEntry("PETR", "789");
     EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=789\r\nAnna=456\r\n");
     std::vector<std::string> names;
-    ListNames(path, names);
+    Book(path).ListNames(names);
     EXPECT_EQ(Join(names), "Petr|Anna");
 }
 
@@ -281,7 +282,7 @@ TEST(MemoryFile, NewFileIsReadableByOthers)
     TempDir dir;
     const std::string path = dir.file("Kalvoro.mem");
     const mode_t mask = ::umask(022);
-    StoreEntry(path, "Petr", "1");
+    Book(path).StoreEntry("Petr", "1");
     ::umask(mask);
     EXPECT_EQ(std::filesystem::status(path).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
@@ -296,7 +297,7 @@ TEST(MemoryFile, ReplacedFileKeepsItsPermissions)
     WriteBytes(path, "[Memory]\r\nA=1\r\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_write);
-    StoreEntry(path, "B", "2");
+    Book(path).StoreEntry("B", "2");
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
                                                                std::filesystem::perms::owner_write |
                                                                std::filesystem::perms::group_write);
@@ -310,7 +311,7 @@ TEST(MemoryFile, StaleTemporaryRemoved)
     const std::string path = dir.file("Kalvoro.mem");
     WriteBytes(path, "[Memory]\r\nA=1\r\n");
     WriteBytes(dir.file(".Kalvoro.mem.tmp-abcdef"), "[Memory]\r\nA=torn");
-    StoreEntry(path, "B", "2");
+    Book(path).StoreEntry("B", "2");
     EXPECT_EQ(ReadBytes(path), "[Memory]\r\nA=1\r\nB=2\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file(".Kalvoro.mem.tmp-abcdef")));
 }
@@ -322,15 +323,15 @@ TEST(MemoryFile, FolderInPlaceOfFileFails)
     const std::string path = dir.file("Kalvoro.mem");
     std::filesystem::create_directory(path);
     try {
-        StoreEntry(path, "A", "1");
+        Book(path).StoreEntry("A", "1");
         FAIL() << "store into a folder succeeded";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
     }
     std::vector<std::string> names{"x"};
-    ListNames(path, names);
+    Book(path).ListNames(names);
     EXPECT_TRUE(names.empty());
-    EXPECT_EQ(LookUpNumber(path, "A"), "");
+    EXPECT_EQ(Book(path).LookUpNumber("A"), "");
 }
 
 }  // namespace
@@ -345,7 +346,7 @@ TEST(MemoryFile, LinkIsStoredThrough)
     const std::string path = dir.file("Kalvoro.mem");
     WriteBytes(target, "[Memory]\r\nA=1\r\n");
     std::filesystem::create_symlink("real.mem", path);
-    StoreEntry(path, "B", "2");
+    Book(path).StoreEntry("B", "2");
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_EQ(ReadBytes(target), "[Memory]\r\nA=1\r\nB=2\r\n");
 }

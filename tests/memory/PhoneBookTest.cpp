@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "phonebook/MemoryFile.h"
 #include "phonebook/MemoryFileLocation.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/TextEncoding.h"
@@ -22,6 +21,12 @@
 #include "tests/support/TempDir.h"
 
 namespace {
+
+// The phone book kept in the file at `path`, with nothing shipped beside it.
+phonebook::PhoneBook Book(const std::string& path)
+{
+    return phonebook::PhoneBook({path, {}});
+}
 
 using namespace phonebook;
 
@@ -221,7 +226,7 @@ TEST(MemoryFileLocation, OrdinaryUserOfAnInstalledCopyGetsTheirOwnFile)
         struct stat st {};
         if (::stat((home + "/data/kalvoro").c_str(), &st) != 0 || (st.st_mode & 0777) != 0700)
             return "the user's folder is missing or not private";
-        if (LookUpNumber(where.path, "Office") != "100" || LookUpNumber(where.path, "Anna") != "456")
+        if (Book(where.path).LookUpNumber("Office") != "100" || Book(where.path).LookUpNumber("Anna") != "456")
             return "the user's file lacks the shipped or the new entry";
         return "";
     });
@@ -263,7 +268,7 @@ TEST(ReadOnlyFile, IsNotReplacedForAnOrdinaryUser)
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     const std::string failure = testsupport::RunAsOrdinaryUser([&]() -> std::string {
         for (const auto& [what, change] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
-                 {"store", [&] { StoreEntry(path, "Anna", "456"); }},
+                 {"store", [&] { Book(path).StoreEntry("Anna", "456"); }},
                  {"delete",
                   [&] {
                       PhoneBook({path, {}}).remove({"Petr", "Petr"});

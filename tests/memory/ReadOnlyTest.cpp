@@ -9,14 +9,16 @@
 #include <stdexcept>
 #include <string>
 
-#include "phonebook/MemoryFile.h"
+#include "phonebook/PhoneBook.h"
 #include "tests/support/TempDir.h"
 
-using phonebook::ListNames;
-using phonebook::LookUpNumber;
-using phonebook::StoreEntry;
-
 namespace {
+
+// The phone book kept in the file at `path`, with nothing shipped beside it.
+phonebook::PhoneBook Book(const std::string& path)
+{
+    return phonebook::PhoneBook({path, {}});
+}
 
 bool Chattr(const std::string& flag, const std::string& path)
 {
@@ -43,7 +45,7 @@ std::unique_ptr<TempDir> MarkableDir()
 std::string StoreError(const std::string& path, const std::string& name, const std::string& number)
 {
     try {
-        StoreEntry(path, name, number);
+        Book(path).StoreEntry(name, number);
     } catch (const std::runtime_error& e) {
         return e.what();
     }
@@ -53,7 +55,7 @@ std::string StoreError(const std::string& path, const std::string& name, const s
 std::string RemoveError(const std::string& path, const std::string& name)
 {
     try {
-        phonebook::RemoveEntry(path, name);
+        Book(path).RemoveEntry(name);
     } catch (const std::runtime_error& e) {
         return e.what();
     }
@@ -74,7 +76,7 @@ TEST(ReadOnly, ImmutableFileIsReportedAndUnchanged)
     EXPECT_EQ(StoreError(path, "Petr", "999"), "Unable to write to " + path);
     EXPECT_EQ(RemoveError(path, "Petr"), "Unable to write to " + path);
     EXPECT_EQ(ReadBytes(path), kBefore);
-    EXPECT_EQ(LookUpNumber(path, "Petr"), "123");
+    EXPECT_EQ(Book(path).LookUpNumber("Petr"), "123");
 }
 
 TEST(ReadOnly, ImmutableFolderAndFileAreReportedAndUnchanged)
