@@ -1,9 +1,10 @@
 #pragma once
-// The virtual key codes that FormKeyDown tests.
-namespace dialer {
-inline constexpr int VK_ESCAPE = 27;
-inline constexpr int VK_RETURN = 13;
-inline constexpr int VK_DELETE = 46;
-inline constexpr int VK_UP = 38;
-inline constexpr int VK_DOWN = 40;
-}  // namespace dialer
+// The virtual key codes that FormKeyDown tests. Named apart from <windows.h>'s
+// VK_ macros, which would otherwise rewrite these names wherever both are seen.
+namespace dialer::vk {
+inline constexpr int Escape = 27;
+inline constexpr int Return = 13;
+inline constexpr int Delete = 46;
+inline constexpr int Up = 38;
+inline constexpr int Down = 40;
+}  // namespace dialer::vk

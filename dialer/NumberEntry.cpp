@@ -41,14 +41,14 @@ void NumberEntry::FormKeyPress(char& key)
 
 void NumberEntry::FormKeyDown(int key)
 {
-    if (key == VK_ESCAPE)
+    if (key == vk::Escape)
         window_.closeWindow();
-    if (key == VK_RETURN) {
+    if (key == vk::Return) {
         if (window_.displayText().empty())
             window_.setDisplayText(dial_.LastNumber);
         dial_.DialNumber();
     }
-    if (key == VK_DELETE)
+    if (key == vk::Delete)
         SpeedButton19Click();
 }
 

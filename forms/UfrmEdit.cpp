@@ -100,9 +100,9 @@ void TfrmEdit::FormShow()
 
 void TfrmEdit::edtQRAKeyDown(int key)
 {
-    if (key == dialer::VK_RETURN || key == dialer::VK_DOWN)
+    if (key == dialer::vk::Return || key == dialer::vk::Down)
         postFocusMove(true);
-    if (key == dialer::VK_UP)
+    if (key == dialer::vk::Up)
         postFocusMove(false);
 }
 

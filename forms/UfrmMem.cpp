@@ -176,17 +176,17 @@ void TfrmMem::SpeedButton2Click()
 
 void TfrmMem::FormKeyDown(int& key)
 {
-    if (key == dialer::VK_RETURN && visibleSelection()) {
+    if (key == dialer::vk::Return && visibleSelection()) {
         key = 0;
         Guarded([this] { pickSelected(); });
         return;
     }
-    if (key == dialer::VK_DELETE && ui->ListBox->hasFocus()) {
+    if (key == dialer::vk::Delete && ui->ListBox->hasFocus()) {
         key = 0;
         SpeedButton2Click();
         return;
     }
-    if (key == dialer::VK_ESCAPE) {
+    if (key == dialer::vk::Escape) {
         key = 0;
         done(mrCancel);
     }

@@ -12,13 +12,13 @@ int VirtualKeyFromQt(int qtKey)
         return qtKey;
     switch (qtKey) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return dialer::VK_RETURN;
-    case Qt::Key_Escape: return dialer::VK_ESCAPE;
+    case Qt::Key_Enter: return dialer::vk::Return;
+    case Qt::Key_Escape: return dialer::vk::Escape;
     case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return dialer::VK_UP;
+    case Qt::Key_Up: return dialer::vk::Up;
     case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return dialer::VK_DOWN;
-    case Qt::Key_Delete: return dialer::VK_DELETE;
+    case Qt::Key_Down: return dialer::vk::Down;
+    case Qt::Key_Delete: return dialer::vk::Delete;
     default: return 0;
     }
 }

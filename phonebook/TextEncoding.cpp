@@ -1,14 +1,67 @@
 #include "phonebook/TextEncoding.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/WideText.h"
+#else
 #include <iconv.h>
 
 #include <cerrno>
+#endif
+
 #include <optional>
 #include <stdexcept>
 
 namespace phonebook {
 
 namespace {
+
+#ifdef _WIN32
+
+constexpr UINT kWindows1250 = 1250;
+
+// Windows-1250 bytes as UTF-8; a byte the code page leaves undefined becomes
+// U+FFFD. Byte by byte, since a single-byte code page maps each byte alone and
+// the undefined ones must not stop the rest. The system hands the undefined
+// bytes (0x81, 0x83, 0x88, 0x90, 0x98) back as the C1 controls of the same
+// number, which the code page never means, so those count as undefined too.
+std::string DecodeWindows1250(std::string_view bytes)
+{
+    std::wstring wide;
+    wide.reserve(bytes.size());
+    for (const char byte : bytes) {
+        wchar_t c = 0;
+        if (::MultiByteToWideChar(kWindows1250, MB_ERR_INVALID_CHARS, &byte, 1, &c, 1) != 1 || (c >= 0x80 && c <= 0x9F))
+            c = 0xFFFD;
+        wide.push_back(c);
+    }
+    return platform::Utf8FromWide(wide);
+}
+
+// UTF-8 text as Windows-1250; nullopt when a character has no place there
+// (the conversion's "best fit" stand-ins would store another name).
+std::optional<std::string> EncodeWindows1250(std::string_view utf8)
+{
+    if (utf8.empty())
+        return std::string();
+    const std::wstring wide = platform::WideFromUtf8(utf8);
+    if (wide.empty())
+        return std::nullopt;
+    const int size = static_cast<int>(wide.size());
+    BOOL lost = FALSE;
+    const int n =
+        ::WideCharToMultiByte(kWindows1250, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &lost);
+    if (n <= 0 || lost)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(kWindows1250, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), n, nullptr, &lost);
+    if (lost)
+        return std::nullopt;
+    return bytes;
+}
+
+#else
 
 // Converts all of `in`; nullopt when a character has no place in the target.
 // With `replace`, such a byte becomes U+FFFD instead (only for decoding).
@@ -42,6 +95,21 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
         return std::nullopt;
     return out;
 }
+
+std::string DecodeWindows1250(std::string_view bytes)
+{
+    if (auto text = Convert("UTF-8", "WINDOWS-1250", bytes, true))
+        return *text;
+    // Without the converter every byte is at least shown as something.
+    return std::string(bytes.size(), '?');
+}
+
+std::optional<std::string> EncodeWindows1250(std::string_view utf8)
+{
+    return Convert("WINDOWS-1250", "UTF-8", utf8, false);
+}
+
+#endif
 
 }  // namespace
 
@@ -90,17 +158,14 @@ std::string ShownText(std::string_view bytes)
 {
     if (IsValidUtf8(bytes))
         return std::string(bytes);
-    if (auto text = Convert("UTF-8", "WINDOWS-1250", bytes, true))
-        return *text;
-    // Without the converter every byte is at least shown as something.
-    return std::string(bytes.size(), '?');
+    return DecodeWindows1250(bytes);
 }
 
 std::string StoredBytes(std::string_view shown, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return std::string(shown);
-    if (auto bytes = Convert("WINDOWS-1250", "UTF-8", shown, false))
+    if (auto bytes = EncodeWindows1250(shown))
         return *bytes;
     throw std::runtime_error("The name cannot be written in this file's Windows-1250 encoding");
 }

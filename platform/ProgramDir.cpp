@@ -1,10 +1,17 @@
 #include "platform/ProgramDir.h"
 
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/WideText.h"
+#else
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
+
+#include "platform/FileLayer.h"
 
 namespace platform {
 
@@ -13,6 +20,17 @@ namespace {
 // The executable's full path, or empty if the system will not tell.
 std::string executablePath()
 {
+#ifdef _WIN32
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return {};
+        if (n < buffer.size())
+            return Utf8FromWide(std::wstring_view(buffer.data(), n));
+        buffer.resize(buffer.size() * 2);  // truncated: try a longer buffer
+    }
+#else
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -22,6 +40,7 @@ std::string executablePath()
             return std::string(buffer.data(), static_cast<size_t>(n));
         buffer.resize(buffer.size() * 2);  // possibly truncated: try a longer buffer
     }
+#endif
 }
 
 }  // namespace
@@ -29,7 +48,11 @@ std::string executablePath()
 std::string ProgramDir()
 {
     const std::string path = executablePath();
+#ifdef _WIN32
+    const size_t cut = path.find_last_of("\\/");
+#else
     const size_t cut = path.find_last_of('/');
+#endif
     if (cut == std::string::npos)
         return {};
     return path.substr(0, cut + 1);
@@ -38,8 +61,7 @@ std::string ProgramDir()
 bool IsInstalledCopy()
 {
     const std::string dir = ProgramDir();
-    struct stat st {};
-    return !dir.empty() && ::stat((dir + kInstalledCopyMarker).c_str(), &st) == 0;
+    return !dir.empty() && FileExists(dir + kInstalledCopyMarker);
 }
 
 }  // namespace platform

@@ -88,9 +88,7 @@ struct Row {
     friend void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 };
 
-using dialer::VK_DELETE;
-using dialer::VK_ESCAPE;
-using dialer::VK_RETURN;
+namespace vk = dialer::vk;
 
 const std::vector<Row>& rows()
 {
@@ -105,24 +103,26 @@ const std::vector<Row>& rows()
          {Type('#'), Type('E'), Type('e'), Type('x'), Type(' '), Type('\r')},
          {.display = ""}},
         {"m runs memory", {Type('1'), Type('m'), Type('M')}, {.display = "1", .memory = 2}},
-        {"enter with nothing to dial", {Down(VK_RETURN)}, {}},
+        {"enter with nothing to dial", {Down(vk::Return)}, {}},
         {"enter dials and redials",
-         {Type('1'), Type('2'), Type('3'), Down(VK_RETURN), Down(VK_RETURN)},
+         {Type('1'), Type('2'), Type('3'), Down(vk::Return), Down(vk::Return)},
          {.lastNumber = "123", .played = "123123"}},
         {"redial after enter",
-         {Type('1'), Type('2'), Type('3'), Down(VK_RETURN), ReDial()},
+         {Type('1'), Type('2'), Type('3'), Down(vk::Return), ReDial()},
          {.lastNumber = "123", .played = "123123"}},
         {"redial dials the display, not the last number",
-         {Type('9'), Down(VK_RETURN), Click("4"), ReDial()},
+         {Type('9'), Down(vk::Return), Click("4"), ReDial()},
          {.lastNumber = "4", .played = "94"}},
         {"clear keeps last number",
-         {Type('1'), Type('2'), Down(VK_RETURN), Type('4'), Clear()},
+         {Type('1'), Type('2'), Down(vk::Return), Type('4'), Clear()},
          {.lastNumber = "12", .played = "12"}},
         {"clear then redial dials the last number",
-         {Type('1'), Type('2'), Down(VK_RETURN), Type('4'), Clear(), ReDial()},
+         {Type('1'), Type('2'), Down(vk::Return), Type('4'), Clear(), ReDial()},
          {.lastNumber = "12", .played = "1212"}},
-        {"delete clears", {Type('1'), Type('2'), Down(VK_DELETE)}, {}},
-        {"escape closes whatever the display", {Type('1'), Type('2'), Down(VK_ESCAPE)}, {.display = "12", .closed = 1}},
+        {"delete clears", {Type('1'), Type('2'), Down(vk::Delete)}, {}},
+        {"escape closes whatever the display",
+         {Type('1'), Type('2'), Down(vk::Escape)},
+         {.display = "12", .closed = 1}},
         {"other key codes do nothing", {Type('1'), Down(38), Down(40), Down(0)}, {.display = "1"}},
         {"direct dials each key",
          {Direct(), Type('1'), Type('2')},
@@ -196,7 +196,7 @@ TEST(NumberEntry, RedialShowsTheNumberBeforeThePassButEnterDoesNot)
 
     DialRig enter;
     enter.dial.LastNumber = "7";
-    enter.entry.FormKeyDown(VK_RETURN);
+    enter.entry.FormKeyDown(vk::Return);
     EXPECT_EQ(enter.window.log, (std::vector<std::string>{"play:7.wav", "msg", "pause:18"}));
 }
 

@@ -3,16 +3,15 @@
 // and two processes storing at once lose nothing.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "phonebook/PhoneBook.h"
+#include "tests/memory/StoringChild.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -41,23 +40,6 @@ std::string FileWith(int n)
     return text;
 }
 
-// In a child: tell the parent it runs, then go on storing new names from where
-// the file stands, until killed.
-[[noreturn]] void StoreForever(const std::string& path, int running)
-{
-    std::vector<std::string> names;
-    Book(path).ListNames(names);
-    const char byte = 1;
-    if (::write(running, &byte, 1) != 1)
-        _exit(4);
-    try {
-        for (int i = static_cast<int>(names.size());; ++i)
-            Book(path).StoreEntry(NameOf("e", i), NumberOf(i));
-    } catch (...) {
-        _exit(3);
-    }
-}
-
 TEST(CrashSafety, KilledStoreNeverTearsTheFile)
 {
     TempDir dir;
@@ -70,25 +52,15 @@ TEST(CrashSafety, KilledStoreNeverTearsTheFile)
     // machine a child may store nothing in that time, so the rounds go on (up to
     // a limit) until the children have stored enough for the test to mean much.
     for (; round < 200 || (had <= 10 && round < 2000); ++round) {
-        int running[2];
-        ASSERT_EQ(::pipe(running), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(running[0]);
-            StoreForever(path, running[1]);
-        }
-        ::close(running[1]);
-        char byte = 0;
-        const ssize_t got = ::read(running[0], &byte, 1);
-        ::close(running[0]);
-        ::usleep(static_cast<useconds_t>(random() % 15000));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_EQ(got, 1) << "child never started storing, status " << status;
+        StoringChild child(path, "e", -1);
+        const bool running = child.waitRunning();
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
+        ASSERT_TRUE(child.kill());
+        std::string detail;
+        const StoringChild::End end = child.wait(detail);
+        ASSERT_TRUE(running) << "child never started storing, " << detail;
         // Killed, not ended by a failure of its own.
-        ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
+        ASSERT_EQ(end, StoringChild::End::Killed) << "child ended by itself, " << detail;
         ++kills;
 
         const auto bytes = ReadBytes(path);
@@ -108,12 +80,7 @@ TEST(CrashSafety, KilledStoreNeverTearsTheFile)
     EXPECT_GT(had, 10) << "the children hardly stored anything";
     // Only the memory file is left once a store has cleared the leftovers.
     Book(path).StoreEntry("last", "1");
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        EXPECT_EQ(entry.path().filename(), "Kalvoro.mem");
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Kalvoro.mem"});
 }
 
 TEST(CrashSafety, ConcurrentStoresLoseNothing)
@@ -122,25 +89,12 @@ TEST(CrashSafety, ConcurrentStoresLoseNothing)
     const std::string path = dir.file("Kalvoro.mem");
     const std::vector<std::string> prefixes{"a", "b", "c"};
     constexpr int kEach = 150;
-    std::vector<pid_t> children;
-    for (const std::string& prefix : prefixes) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                for (int i = 0; i < kEach; ++i)
-                    Book(path).StoreEntry(NameOf(prefix, i), NumberOf(i));
-            } catch (...) {
-                _exit(3);
-            }
-            _exit(0);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::vector<std::unique_ptr<StoringChild>> children;
+    for (const std::string& prefix : prefixes)
+        children.push_back(std::make_unique<StoringChild>(path, prefix, kEach));
+    for (const auto& child : children) {
+        std::string detail;
+        EXPECT_EQ(child->wait(detail), StoringChild::End::Finished) << detail;
     }
 
     std::vector<std::string> names;

@@ -2,7 +2,9 @@
 // bytes before, the operation, its expected result and the file's bytes after.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cctype>
 #include <filesystem>
@@ -218,12 +220,7 @@ TEST_P(MemoryFileCase, Row)
         EXPECT_EQ(error, c.result);
         EXPECT_EQ(ReadBytes(path), c.after);
         // Nothing but the memory file is left in the folder.
-        int files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            EXPECT_EQ(entry.path().filename(), "Kalvoro.mem");
-            ++files;
-        }
-        EXPECT_EQ(files, c.after ? 1 : 0);
+        EXPECT_EQ(FilesIn(dir.path()), c.after ? std::vector<std::string>{"Kalvoro.mem"} : std::vector<std::string>{});
         if (error.empty()) {
             // What was stored reads back.
             std::string name = c.name;
@@ -242,10 +239,7 @@ TEST_P(MemoryFileCase, Row)
         }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(ReadBytes(path), c.after);
-        int files = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            ++files;
-        EXPECT_EQ(files, c.after ? 1 : 0) << "a temporary file was left behind";
+        EXPECT_EQ(FilesIn(dir.path()).size(), c.after ? 1u : 0u) << "a temporary file was left behind";
         break;
     }
     }
@@ -276,6 +270,26 @@ TEST(MemoryFile, StoresAccumulate)
     EXPECT_EQ(Join(names), "Petr|Anna");
 }
 
+// A folder named with letters beyond ASCII, as many a user's is: the paths
+// reach the system as the names they are, not as mangled bytes.
+TEST(MemoryFile, FolderNamedInCzech)
+{
+    TempDir dir;
+    const std::string folder = dir.file("U\xC5\xBEivatel \xC5\xA0\xC5\xA5"
+                                        "astn\xC3\xBD");  // "Uživatel Šťastný"
+    std::filesystem::create_directory(PathOf(folder));
+    const std::string path = folder + "/Kalvoro.mem";
+    Book(path).StoreEntry("Petr", "123");
+    Book(path).StoreEntry("Anna", "456");
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=123\r\nAnna=456\r\n");
+    EXPECT_EQ(Book(path).LookUpNumber("Anna"), "456");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Kalvoro.mem"});
+    EXPECT_EQ(FilesIn(dir.path()).size(), 1u) << "the file landed beside the folder, under a mangled name";
+}
+
+#ifndef _WIN32
+// Permission bits and links are POSIX matters; Windows keeps access lists.
+
 // A new file gets the ordinary permissions, not the temporary file's 0600.
 TEST(MemoryFile, NewFileIsReadableByOthers)
 {
@@ -302,6 +316,7 @@ TEST(MemoryFile, ReplacedFileKeepsItsPermissions)
                                                                std::filesystem::perms::owner_write |
                                                                std::filesystem::perms::group_write);
 }
+#endif
 
 // A temporary file left by a store killed before its rename is cleared away
 // by the next store and never read as the memory file.
@@ -336,6 +351,7 @@ TEST(MemoryFile, FolderInPlaceOfFileFails)
 
 }  // namespace
 
+#ifndef _WIN32
 namespace {
 
 // A memory file that is a link is stored through it: the link stays a link.
@@ -352,3 +368,4 @@ TEST(MemoryFile, LinkIsStoredThrough)
 }
 
 }  // namespace
+#endif

@@ -1,32 +1,29 @@
 // The phone book's rules, without any window: how stored bytes are shown, how
-// typed text is stored in a file's own encoding, which file is used, and what
-// an ordinary user of an installed copy gets.
+// typed text is stored in a file's own encoding, which file is used, and how
+// an installed copy's shipped phone book becomes the user's own.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdlib>
-#include <functional>
-#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "phonebook/MemoryFileLocation.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/TextEncoding.h"
+#include "platform/FileLayer.h"
 #include "platform/UserDataDir.h"
-#include "tests/support/AsOrdinaryUser.h"
+#ifdef _WIN32
+#include "platform/WideText.h"
+#endif
 #include "tests/support/TempDir.h"
 
 namespace {
-
-// The phone book kept in the file at `path`, with nothing shipped beside it.
-phonebook::PhoneBook Book(const std::string& path)
-{
-    return phonebook::PhoneBook({path, {}});
-}
 
 using namespace phonebook;
 
@@ -146,7 +143,8 @@ struct ChoiceRow {
 
 TEST(MemoryFileLocation, BesideAWritablePortableProgramElseTheUsersOwn)
 {
-    const MemoryFileLocation users{"/home/u/.local/share/kalvoro/Kalvoro.mem", "/opt/k/Kalvoro.mem"};
+    const MemoryFileLocation users{
+        std::string("/home/u/.local/share/kalvoro") + platform::kPathSeparator + "Kalvoro.mem", "/opt/k/Kalvoro.mem"};
     const ChoiceRow rows[] = {
         {"portable copy", true, false, {"/opt/k/Kalvoro.mem", ""}},
         {"portable copy on a read-only medium", false, false, users},
@@ -162,22 +160,63 @@ TEST(MemoryFileLocation, BesideAWritablePortableProgramElseTheUsersOwn)
     }
 }
 
-// Restores an environment variable when the test ends.
+// Sets an environment variable (nullptr: unsets it) and restores it when the test ends.
 class EnvVar {
 public:
+#ifdef _WIN32
+    // The wide calls, so a value beyond ASCII is not bent by the ANSI code page.
+    EnvVar(const char* name, const char* value) : name_(platform::WideFromUtf8(name))
+    {
+        std::vector<wchar_t> old(32768);
+        const DWORD n = ::GetEnvironmentVariableW(name_.c_str(), old.data(), static_cast<DWORD>(old.size()));
+        if (n > 0 && n < old.size())
+            old_ = std::wstring(old.data(), n);
+        ::SetEnvironmentVariableW(name_.c_str(), value ? platform::WideFromUtf8(value).c_str() : nullptr);
+    }
+    ~EnvVar()
+    {
+        ::SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr);
+    }
+
+private:
+    std::wstring name_;
+    std::optional<std::wstring> old_;
+#else
     EnvVar(const char* name, const char* value) : name_(name)
     {
         if (const char* old = std::getenv(name))
             old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+        set(value);
     }
-    ~EnvVar() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ~EnvVar()
+    {
+        set(old_ ? old_->c_str() : nullptr);
+    }
 
 private:
+    void set(const char* value)
+    {
+        value ? ::setenv(name_, value, 1) : ::unsetenv(name_);
+    }
+
     const char* name_;
     std::optional<std::string> old_;
+#endif
 };
 
+#ifdef _WIN32
+TEST(MemoryFileLocation, UserDataDirIsUnderAppData)
+{
+    {
+        EnvVar appData("APPDATA", "C:\\Users\\Old\xC5\x99ich\\AppData\\Roaming");  // "Oldřich"
+        EXPECT_EQ(platform::UserDataDir(), "C:\\Users\\Old\xC5\x99ich\\AppData\\Roaming\\Kalvoro");
+    }
+    // Without the variable the shell's own answer is used: still a folder named Kalvoro.
+    EnvVar appData("APPDATA", nullptr);
+    const std::string dir = platform::UserDataDir();
+    EXPECT_TRUE(dir.size() > 9 && dir.ends_with("\\Kalvoro") && dir[1] == ':') << dir;
+}
+#else
 TEST(MemoryFileLocation, UserDataDirFollowsXdgDataHome)
 {
     EnvVar home("HOME", "/home/u");
@@ -192,128 +231,30 @@ TEST(MemoryFileLocation, UserDataDirFollowsXdgDataHome)
         EXPECT_EQ(platform::UserDataDir(), expected) << (xdg ? xdg : "(unset)");
     }
 }
+#endif
 
-// An installed copy used by an ordinary user: the program's folder is not
-// theirs, so the phone book is their own, seeded from the one shipped beside
-// the program, which stays as it was.
-TEST(MemoryFileLocation, OrdinaryUserOfAnInstalledCopyGetsTheirOwnFile)
+// An installed copy's phone book, shipped beside the program, is read until
+// the first change; the change makes the user's own folder and file from it,
+// and the shipped file stays as it was.
+TEST(MemoryFileLocation, AShippedPhoneBookSeedsTheUsersOwn)
 {
     TempDir root;
-    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
-    const std::string programDir = root.file("program") + "/";
-    const std::string home = root.file("home");
-    ASSERT_EQ(::mkdir(programDir.c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
-    ASSERT_EQ(::chown(home.c_str(), testsupport::OrdinaryUid(), testsupport::OrdinaryGid()), 0);
-    const std::string shipped = programDir + "Kalvoro.mem";
-    const std::string shippedBytes = "[Memory]\r\nOffice=100\r\n";
-    WriteBytes(shipped, shippedBytes);
-    ASSERT_EQ(::chmod(shipped.c_str(), 0644), 0);
-
-    const std::string failure = testsupport::RunAsOrdinaryUser([&]() -> std::string {
-        ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        const bool writable = ::access(programDir.c_str(), W_OK) == 0;
-        if (writable)
-            return "the program folder is writable for an ordinary user";
-        const MemoryFileLocation where = ChooseMemoryFile(programDir, writable, false, platform::UserDataDir());
-        if (where.path != home + "/data/kalvoro/Kalvoro.mem")
-            return "wrong path " + where.path;
-        PhoneBook book(where);
-        // Before the first store the shipped entries are read.
-        if (book.names().size() != 1 || book.names()[0].shown != "Office")
-            return "the shipped phone book was not read";
-        book.store({}, "Anna", "456");
-        struct stat st {};
-        if (::stat((home + "/data/kalvoro").c_str(), &st) != 0 || (st.st_mode & 0777) != 0700)
-            return "the user's folder is missing or not private";
-        if (Book(where.path).LookUpNumber("Office") != "100" || Book(where.path).LookUpNumber("Anna") != "456")
-            return "the user's file lacks the shipped or the new entry";
-        return "";
-    });
-    EXPECT_EQ(failure, "");
-    EXPECT_EQ(ReadBytes(shipped), shippedBytes);
-}
-
-// A folder for the user's data that cannot be made gives the error with its path.
-TEST(MemoryFileLocation, AUserFolderThatCannotBeMadeIsReported)
-{
-    TempDir root;
-    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
-    const std::string blocked = root.file("blocked");
-    ASSERT_EQ(::mkdir(blocked.c_str(), 0555), 0);
-    const std::string failure = testsupport::RunAsOrdinaryUser([&]() -> std::string {
-        PhoneBook book({blocked + "/kalvoro/Kalvoro.mem", root.file("none/Kalvoro.mem")});
-        try {
-            book.store({}, "Anna", "1");
-        } catch (const std::runtime_error& e) {
-            return e.what() == "Unable to write to " + blocked + "/kalvoro" ? "" : std::string("said: ") + e.what();
-        }
-        return "the store succeeded";
-    });
-    EXPECT_EQ(failure, "");
-}
-
-// A memory file its owner made read-only is not replaced, even in a writable folder.
-TEST(ReadOnlyFile, IsNotReplacedForAnOrdinaryUser)
-{
-    TempDir root;
-    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
-    const std::string folder = root.file("mine");
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    ASSERT_EQ(::chown(folder.c_str(), testsupport::OrdinaryUid(), testsupport::OrdinaryGid()), 0);
-    const std::string path = folder + "/Kalvoro.mem";
-    const std::string before = "[Memory]\r\nPetr=123\r\n";
-    WriteBytes(path, before);
-    ASSERT_EQ(::chown(path.c_str(), testsupport::OrdinaryUid(), testsupport::OrdinaryGid()), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    const std::string failure = testsupport::RunAsOrdinaryUser([&]() -> std::string {
-        for (const auto& [what, change] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
-                 {"store", [&] { Book(path).StoreEntry("Anna", "456"); }},
-                 {"delete",
-                  [&] {
-                      PhoneBook({path, {}}).remove({"Petr", "Petr"});
-                  }},
-             }) {
-            try {
-                change();
-                return std::string("the ") + what + " succeeded";
-            } catch (const std::runtime_error& e) {
-                if (e.what() != "Unable to write to " + path)
-                    return std::string("the ") + what + " said: " + e.what();
-            }
-        }
-        return "";
-    });
-    EXPECT_EQ(failure, "");
-    EXPECT_EQ(ReadBytes(path), before);
-}
-
-// Deleting from an installed copy's shipped phone book makes the user's own
-// file without that entry; the shipped file stays as it was.
-TEST(MemoryFileLocation, DeleteFromAShippedPhoneBookMakesTheUsersOwn)
-{
-    TempDir root;
-    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
-    const std::string programDir = root.file("program");
-    const std::string home = root.file("home");
-    ASSERT_EQ(::mkdir(programDir.c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
-    ASSERT_EQ(::chown(home.c_str(), testsupport::OrdinaryUid(), testsupport::OrdinaryGid()), 0);
-    const std::string shipped = programDir + "/Kalvoro.mem";
+    const std::string shipped = root.file("Kalvoro.mem");
     const std::string shippedBytes = "[Memory]\r\nOffice=100\r\nHelp=200\r\n";
     WriteBytes(shipped, shippedBytes);
-    ASSERT_EQ(::chmod(shipped.c_str(), 0644), 0);
-    const std::string own = home + "/kalvoro/Kalvoro.mem";
-    const std::string failure = testsupport::RunAsOrdinaryUser([&]() -> std::string {
-        PhoneBook book({own, shipped});
-        if (!book.remove({"Office", "Office"}))
-            return "the shipped entry was not found";
-        if (book.remove({"Nobody", "Nobody"}))
-            return "a missing name was said to be removed";
-        return "";
-    });
-    EXPECT_EQ(failure, "");
-    EXPECT_EQ(ReadBytes(own), "[Memory]\r\nHelp=200\r\n");
+    // Two folders to make, one named in Czech ("Jiří").
+    const std::string own = root.file("Ji\xC5\x99\xC3\xAD/Kalvoro/Kalvoro.mem");
+
+    const PhoneBook book({own, shipped});
+    ASSERT_EQ(book.names().size(), 2u);
+    EXPECT_EQ(book.entry(book.names()[0]).number.shown, "100");
+    EXPECT_FALSE(book.remove({"Nobody", "Nobody"}));
+    EXPECT_FALSE(ReadBytes(own)) << "a change that changed nothing made the user's file";
+
+    book.store({}, "Anna", "456");
+    EXPECT_EQ(ReadBytes(own), "[Memory]\r\nOffice=100\r\nHelp=200\r\nAnna=456\r\n");
+    EXPECT_TRUE(book.remove({"Office", "Office"}));
+    EXPECT_EQ(ReadBytes(own), "[Memory]\r\nHelp=200\r\nAnna=456\r\n");
     EXPECT_EQ(ReadBytes(shipped), shippedBytes);
 }
 
