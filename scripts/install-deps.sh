@@ -5,7 +5,8 @@ set -euo pipefail
 
 # Usage: install-deps.sh [--test] [--tools]
 #   (none)   what building and running the program needs
-#   --test   also the test suites' libraries and the package test's tools
+#   --test   also the test suites' libraries, the package test's tools, and
+#            the Windows cross-compiler, GoogleTest's source and Wine
 #   --tools  also the fuzzer's compiler and the screenshot tools
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -16,7 +17,8 @@ for option in "$@"; do
   case "$option" in
     --test) packages+=(libgtest-dev libspandsp-dev e2fsprogs clang-format
                        dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool x11-utils
-                       pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus) ;;
+                       pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus
+                       g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
     --tools) packages+=(clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac

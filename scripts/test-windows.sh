@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Cross-builds the toolkit-free core (dialer/, phonebook/, the profile file)
+# for 64-bit Windows with mingw-w64 and runs its suites under Wine, in a Wine
+# prefix of the build's own with one persistent wineserver for the whole run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/win64
+started=$(date +%s)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Debug \
+  -DKALVORO_GUI=OFF -DKALVORO_SOUND=OFF -DKALVORO_BENCH=OFF
+cmake --build "$build"
+built=$(date +%s)
+
+export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# One server for every test: each test program then starts in a fraction of
+# a second instead of bringing Wine up afresh. Stopped by its id at the end.
+"$wineserver" --foreground --persistent &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+# The prefix is made (or brought up to date) once, before any test's clock runs.
+wine wineboot --init
+ctest --test-dir "$build" --output-on-failure -j2
+
+finished=$(date +%s)
+echo "Windows suites: build $((built - started)) s, Wine and tests $((finished - built)) s"
