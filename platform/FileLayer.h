@@ -33,10 +33,11 @@ bool MakePrivateFolder(const std::string& folder);
 // The folder part of a path ("." when it has none); both separators count on Windows.
 std::string FolderOf(const std::string& path);
 
-// One change of one file, with the crash-safety promise: other updates of files
-// in the same folder wait while it lives, and the file is replaced atomically
-// (a new file written and synced beside it, then renamed over it), so it is
-// either as it was or as it is meant to be, never torn.
+// One change of one file, with the crash-safety promise: other updates of the
+// file wait while it lives (on POSIX systems, of any file in its folder; the
+// lock goes with the process, so a killed one holds nothing), and the file is
+// replaced atomically (a new file written and synced beside it, then renamed
+// over it), so it is either as it was or as it is meant to be, never torn.
 class FileUpdate {
 public:
     // Takes the lock; a file that is a link is updated through the link.

@@ -295,11 +295,6 @@ std::optional<std::string> ProfileFile::readCurrent() const
     return text;
 }
 
-std::string ProfileFile::readText() const
-{
-    return readCurrent().value_or(std::string());
-}
-
 std::vector<std::string> ProfileFile::readSectionNames(std::string_view section) const
 {
     const std::optional<std::string> text = readCurrent();

@@ -55,7 +55,6 @@ public:
 
     // Reading never fails: a missing or unreadable file reads as empty. Each
     // call reads the file once.
-    std::string readText() const;
     std::vector<std::string> readSectionNames(std::string_view section) const;
     // At most maxLength bytes of the value, or `fallback` when the name is missing.
     std::string readString(std::string_view section, std::string_view name, std::string_view fallback,
