@@ -1,6 +1,7 @@
 #pragma once
 // A segmented LED display: draws its caption as segment glyphs in a row of
-// character cells, computed as shapes from the cell size rather than a font.
+// character cells, computed as shapes from the cell size rather than a font
+// (the shapes come from glyphs/, which any front end can draw from).
 #include <QColor>
 #include <QString>
 #include <QWidget>
