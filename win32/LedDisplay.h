@@ -1,0 +1,17 @@
+#pragma once
+// The segment display as a Windows control: its caption drawn with GDI from
+// the shared glyph table and segment outlines, in a row of character cells.
+#include <windows.h>
+
+#include <string>
+
+namespace win32 {
+
+// Registers the window class "TLEDLabel" once.
+void RegisterLedDisplay(HINSTANCE instance);
+
+// The caption, read and set; setting it redraws the control.
+void SetLedCaption(HWND led, const std::string& caption);
+std::string LedCaption(HWND led);
+
+}  // namespace win32

@@ -1,0 +1,92 @@
+#pragma once
+// The dialer window on Windows: the number display, the keypad, the four
+// commands and the delay slider, laid out as on Linux and bound to the same
+// number-entry handlers and dial sequence.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dialer/DialSequence.h"
+#include "dialer/MainWindowPort.h"
+#include "dialer/NumberEntry.h"
+
+namespace win32 {
+
+class BalloonHints;
+
+class TfrmMain : public dialer::MainWindowPort {
+public:
+    TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string programDir, std::string userSoundDir);
+    ~TfrmMain() override;
+
+    HWND handle() const { return hwnd_; }
+    void show();
+    void setDialPassBegins(dialer::PassBeginsFn passBegins) { dial_.setPassBegins(std::move(passBegins)); }
+    // The MEMORY command's dialog, shown modally; returns true when an entry was picked.
+    void setMemoryCommand(std::function<bool()> showMemory) { showMemory_ = std::move(showMemory); }
+    int dialPassesRunning() const { return dial_.passesRunning(); }
+
+    // Key preview: the window's handlers see each key before the focused
+    // control. True when the key was handled and must go no further.
+    bool previewKey(MSG& msg);
+    // After a message: a close asked for during a dial pass happens once it has ended.
+    void afterMessage();
+
+    // The handlers.
+    void SpeedButton1Click(int keypadIndex);
+    void SpeedButton17Click();
+    void SpeedButton18Click();
+    void SpeedButton19Click();
+    void SpeedButton20Click();
+    void TrackBarChange();
+
+    // MainWindowPort
+    std::string displayText() const override;
+    void setDisplayText(const std::string& text) override;
+    std::string dirCaption() const override;
+    void setDirCaption(const std::string& caption) override;
+    int dirTag() const override;
+    void setDirTag(int tag) override;
+    int trackBarPosition() const override;
+    void setSpeedCaption(const std::string& caption) override;
+    void redrawDisplay() override;
+    void processMessages() override;
+    void closeWindow() override;
+    void runMemoryCommand() override;
+
+    // The redial buffer, kept by the dial sequence.
+    std::string& LastNumber;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    void createControls();
+
+    HINSTANCE instance_;
+    HWND hwnd_ = nullptr;
+    HWND lblDIR = nullptr;
+    HWND LED = nullptr;
+    HWND lblSpeed = nullptr;
+    HWND SpeedButtons[20] = {};
+    HWND Label3D1 = nullptr;
+    HWND TrackBar = nullptr;
+    HFONT font_ = nullptr;
+    HFONT boldFont_ = nullptr;
+    HFONT titleFont_ = nullptr;
+    HBRUSH yellow_ = nullptr;
+    std::unique_ptr<BalloonHints> hints_;
+    int dirTag_ = 0;
+    int lastTrackPosition_ = 18;
+    bool closePending_ = false;
+    // A number handed over by a second start, placed once no pass runs.
+    std::optional<std::string> handedNumber_;
+    std::function<bool()> showMemory_;
+
+    dialer::DialSequence dial_;
+    dialer::NumberEntry entry_;
+};
+
+}  // namespace win32

@@ -1,0 +1,314 @@
+#include "win32/WasapiSound.h"
+
+#include <windows.h>
+
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "win32/Text.h"
+
+namespace win32 {
+
+namespace {
+
+// How far ahead of the play position tones are written: the delay from a
+// call to its sound, and the longest hold of our thread that silence rides out.
+constexpr std::chrono::milliseconds kLead{40};
+// Between tones silence keeps the stream only this far ahead, so the next tone
+// of a pass, due a lead ahead, finds its start not yet written over.
+constexpr std::chrono::milliseconds kTopUp{25};
+// The stream's buffer: room for the lead and a whole tone with its spacing.
+constexpr REFERENCE_TIME kBufferDuration = 5'000'000;  // 500 ms in 100 ns units
+// Two calls further apart than this start a new pass: the second is placed by
+// the clock, not counted from the first.
+constexpr std::chrono::seconds kChainWindow{3};
+// Silence after which the stream is stopped.
+constexpr std::chrono::seconds kIdleStop{4};
+// How often the worker tops the stream up with silence.
+constexpr std::chrono::milliseconds kTick{5};
+// KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, spelled out: the import library lacks it.
+constexpr GUID kFloatSubtype = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+template <class T>
+struct ComPtr {
+    T* p = nullptr;
+    ~ComPtr() { reset(); }
+    void reset()
+    {
+        if (p)
+            p->Release();
+        p = nullptr;
+    }
+    T** out()
+    {
+        reset();
+        return &p;
+    }
+    T* operator->() const { return p; }
+};
+
+std::string HresultText(const char* what, HRESULT hr)
+{
+    char buffer[96];
+    wsprintfA(buffer, "%s failed (0x%08lX)", what, static_cast<unsigned long>(hr));
+    return buffer;
+}
+
+// The open stream and what it takes: float or 16-bit samples, any channel count and rate.
+class Stream {
+public:
+    // Empty on success, else the reason.
+    std::string open()
+    {
+        ComPtr<IMMDeviceEnumerator> enumerator;
+        HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                      reinterpret_cast<void**>(enumerator.out()));
+        if (FAILED(hr))
+            return HresultText("the device list", hr);
+        ComPtr<IMMDevice> device;
+        hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out());
+        if (FAILED(hr))
+            return hr == E_NOTFOUND ? std::string("no sound device") : HresultText("the default device", hr);
+        hr = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(client_.out()));
+        if (FAILED(hr))
+            return HresultText("the device", hr);
+        WAVEFORMATEX* mix = nullptr;
+        hr = client_->GetMixFormat(&mix);
+        if (FAILED(hr))
+            return HresultText("the device's format", hr);
+        channels_ = mix->nChannels;
+        rate_ = int(mix->nSamplesPerSec);
+        isFloat_ = mix->wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
+        if (mix->wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
+            const auto* ext = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(mix);
+            isFloat_ = IsEqualGUID(ext->SubFormat, kFloatSubtype);
+        }
+        const bool usable = isFloat_ ? mix->wBitsPerSample == 32 : mix->wBitsPerSample == 16;
+        if (!usable) {
+            CoTaskMemFree(mix);
+            return "the device's sample format is not supported";
+        }
+        hr = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, kBufferDuration, 0, mix, nullptr);
+        CoTaskMemFree(mix);
+        if (FAILED(hr))
+            return HresultText("opening the stream", hr);
+        UINT32 frames = 0;
+        hr = client_->GetBufferSize(&frames);
+        if (FAILED(hr))
+            return HresultText("the stream's buffer", hr);
+        bufferFrames_ = frames;
+        hr = client_->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(render_.out()));
+        if (FAILED(hr))
+            return HresultText("the stream's writer", hr);
+        return {};
+    }
+
+    int rate() const { return rate_; }
+    UINT32 bufferFrames() const { return bufferFrames_; }
+
+    // Frames queued and not yet played; the buffer's size when the device is lost.
+    UINT32 padding()
+    {
+        UINT32 queued = 0;
+        if (FAILED(client_->GetCurrentPadding(&queued)))
+            return bufferFrames_;
+        return queued;
+    }
+
+    // Appends mono samples (cut to the free room); returns the frames written.
+    UINT32 write(const float* mono, UINT32 frames)
+    {
+        frames = std::min(frames, bufferFrames_ - padding());
+        if (frames == 0)
+            return 0;
+        BYTE* data = nullptr;
+        if (FAILED(render_->GetBuffer(frames, &data)))
+            return 0;
+        for (UINT32 f = 0; f < frames; ++f) {
+            const float v = mono ? mono[f] : 0.0f;
+            for (int c = 0; c < channels_; ++c) {
+                if (isFloat_)
+                    reinterpret_cast<float*>(data)[f * channels_ + c] = v;
+                else
+                    reinterpret_cast<short*>(data)[f * channels_ + c] =
+                        short(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+            }
+        }
+        render_->ReleaseBuffer(frames, 0);
+        return frames;
+    }
+
+    bool start() { return SUCCEEDED(client_->Start()); }
+    void stop()
+    {
+        client_->Stop();
+        client_->Reset();
+    }
+
+private:
+    ComPtr<IAudioClient> client_;
+    ComPtr<IAudioRenderClient> render_;
+    int channels_ = 0;
+    int rate_ = 0;
+    bool isFloat_ = false;
+    UINT32 bufferFrames_ = 0;
+};
+
+// The tone at the stream's rate, by linear interpolation where the rates differ.
+std::vector<float> Resampled(const WavTone& tone, int rate)
+{
+    if (tone.rate == rate || tone.samples.empty())
+        return tone.samples;
+    const double step = double(tone.rate) / rate;
+    const auto frames = std::size_t(double(tone.samples.size()) / step);
+    std::vector<float> out(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double at = double(i) * step;
+        const auto k = std::size_t(at);
+        const double frac = at - double(k);
+        const float a = tone.samples[k];
+        const float b = k + 1 < tone.samples.size() ? tone.samples[k + 1] : 0.0f;
+        out[i] = float(a + (b - a) * frac);
+    }
+    return out;
+}
+
+}  // namespace
+
+WasapiSound::WasapiSound() : worker_([this] { run(); })
+{}
+
+WasapiSound::~WasapiSound()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+std::shared_ptr<const WavTone> WasapiSound::load(const std::string& path)
+{
+    // Read afresh each time, so a file replaced while the program runs is heard.
+    auto tone = std::make_shared<WavTone>();
+    if (!ReadWavTone(Widen(path), *tone))
+        return nullptr;
+    return tone;
+}
+
+void WasapiSound::play(const std::string& path)
+{
+    const auto calledAt = Clock::now();
+    auto tone = load(path);
+    if (!tone)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({std::move(tone), calledAt});
+    }
+    wake_.notify_all();
+}
+
+std::string WasapiSound::beginPass()
+{
+    std::unique_lock lock(mutex_);
+    // The worker's first attempt is quick; a pass right after start waits for it.
+    wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return opened_ || !problem_.empty(); });
+    if (opened_) {
+        problemTold_ = false;
+        return {};
+    }
+    if (problem_.empty() || problemTold_)
+        return {};
+    problemTold_ = true;
+    return "No sound output: " + problem_;
+}
+
+void WasapiSound::run()
+{
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    // Our own data is written far ahead, yet the writer should still be punctual.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    {
+        Stream stream;
+        const std::string problem = stream.open();
+        {
+            std::lock_guard lock(mutex_);
+            problem_ = problem;
+            opened_ = problem.empty();
+        }
+        wake_.notify_all();
+        if (problem.empty()) {
+            const int rate = stream.rate();
+            const auto leadFrames = UINT32(rate * kLead.count() / 1000);
+            const auto topUpFrames = UINT32(rate * kTopUp.count() / 1000);
+            const std::vector<float> silence(stream.bufferFrames(), 0.0f);
+            bool running = false;
+            std::uint64_t written = 0;  // frames appended since the stream started
+            bool chained = false;
+            std::uint64_t lastStart = 0;
+            Clock::time_point lastCall{};
+            Clock::time_point lastSound = Clock::now();
+
+            std::unique_lock lock(mutex_);
+            while (!stopping_) {
+                wake_.wait_for(lock, kTick, [this] { return stopping_ || !requests_.empty(); });
+                std::deque<Request> requests;
+                requests.swap(requests_);
+                lock.unlock();
+
+                for (const Request& request : requests) {
+                    if (!running) {
+                        stream.write(silence.data(), leadFrames);
+                        running = stream.start();
+                        written = leadFrames;
+                        chained = false;
+                    }
+                    const std::vector<float> samples = Resampled(*request.tone, rate);
+                    std::uint64_t start = written;
+                    if (chained && request.calledAt - lastCall < kChainWindow) {
+                        const double seconds = std::chrono::duration<double>(request.calledAt - lastCall).count();
+                        // Never closer than the calls: a tone asked for during a hold waits its turn.
+                        start = std::max(written, lastStart + std::uint64_t(std::ceil(seconds * rate)));
+                    } else {
+                        // The first of a pass sits a lead ahead of what plays now.
+                        const UINT32 queued = stream.padding();
+                        if (queued < leadFrames)
+                            written += stream.write(silence.data(), leadFrames - queued);
+                        start = written;
+                    }
+                    if (start > written)
+                        written += stream.write(silence.data(), UINT32(start - written));
+                    written += stream.write(samples.data(), UINT32(samples.size()));
+                    chained = true;
+                    lastStart = start;
+                    lastCall = request.calledAt;
+                    lastSound = Clock::now() + std::chrono::milliseconds(samples.size() * 1000 / rate);
+                }
+
+                if (running) {
+                    const UINT32 queued = stream.padding();
+                    if (queued < topUpFrames)
+                        written += stream.write(silence.data(), topUpFrames - queued);
+                    if (Clock::now() - lastSound > kIdleStop) {
+                        stream.stop();
+                        running = false;
+                        chained = false;
+                    }
+                }
+                lock.lock();
+            }
+            if (running)
+                stream.stop();
+        }
+    }
+    if (com)
+        CoUninitialize();
+}
+
+}  // namespace win32

@@ -1,0 +1,105 @@
+// The Windows program's entry: the command line, the hand-over to a window
+// already running, the sound output, the windows and the message loop.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <optional>
+#include <string>
+
+#include "dialer/TelNumber.h"
+#include "win32/MainWindow.h"
+#include "win32/SingleInstance.h"
+#include "win32/Text.h"
+#include "win32/WasapiSound.h"
+
+namespace {
+
+// The folder of the running program, with its separator.
+std::string ProgramFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0)
+            return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return win32::Narrow(path.substr(0, path.find_last_of(L"\\/") + 1));
+}
+
+// %APPDATA%\Kalvoro\, where the user's own tone files may stand.
+std::string UserFolder()
+{
+    PWSTR appData = nullptr;
+    std::string folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &appData)))
+        folder = win32::Narrow(appData) + "\\Kalvoro\\";
+    CoTaskMemFree(appData);
+    return folder;
+}
+
+void ShowError(HWND owner, const std::string& message)
+{
+    MessageBoxW(owner, win32::Widen(message + ".").c_str(), L"Kalvoro", MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::optional<std::string> number;
+    std::string numberError;
+    if (argc > 1) {
+        const std::string text = win32::Narrow(argv[1]);
+        // An empty argument, as some launchers pass, asks for nothing.
+        if (text.find_first_not_of(' ') != std::string::npos) {
+            number = dialer::TelNumber(text);
+            if (!number)
+                numberError = "Not a number to dial: " + dialer::PrintableExcerpt(text);
+        }
+    }
+    LocalFree(argv);
+
+    win32::SingleInstance instanceLock;
+    if (!instanceLock.serves() && win32::SingleInstance::HandOver(number)) {
+        if (!numberError.empty())
+            ShowError(nullptr, numberError);
+        return 0;
+    }
+
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    win32::WasapiSound sound;
+    win32::TfrmMain frmMain(
+        instance, [&sound](const std::string& path) { sound.play(path); }, ProgramFolder(), UserFolder());
+    frmMain.setDialPassBegins([&sound, &frmMain] {
+        const std::string problem = sound.beginPass();
+        if (!problem.empty())
+            ShowError(frmMain.handle(), problem);
+    });
+    if (number)
+        frmMain.setDisplayText(*number);
+    frmMain.show();
+    if (!numberError.empty())
+        ShowError(frmMain.handle(), numberError);
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!frmMain.previewKey(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        frmMain.afterMessage();
+    }
+    return int(msg.wParam);
+}
