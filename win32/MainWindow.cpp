@@ -10,6 +10,7 @@
 #include "win32/Label3D.h"
 #include "win32/LedDisplay.h"
 #include "win32/SingleInstance.h"
+#include "win32/SpeedButton.h"
 #include "win32/Text.h"
 
 namespace win32 {
@@ -29,16 +30,6 @@ HFONT MakeFont(int height, bool bold)
     return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
                        L"MS Sans Serif");
-}
-
-// Speed buttons never hold the focus: the slider keeps it, as on the old pad.
-LRESULT CALLBACK SpeedButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR slider)
-{
-    if (msg == WM_SETFOCUS) {
-        SetFocus(reinterpret_cast<HWND>(slider));
-        return 0;
-    }
-    return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 }  // namespace
@@ -111,7 +102,7 @@ void TfrmMain::createControls()
     SpeedButtons[19] = child(L"BUTTON", L"DIRECT", BS_PUSHBUTTON, 112, 72, 65, 25, kDirectId, font_);
     SpeedButtons[17] = child(L"BUTTON", L"MEMORY", BS_PUSHBUTTON, 176, 72, 65, 25, kMemoryId, font_);
     for (HWND b : SpeedButtons)
-        SetWindowSubclass(b, SpeedButtonProc, 1, reinterpret_cast<DWORD_PTR>(TrackBar));
+        MakeSpeedButton(b, TrackBar);
     Label3D1 = child(L"TLabel3D", L"Kalvoro", 0, 116, 112, 118, 24, 143, titleFont_);
 
     hints_ = std::make_unique<BalloonHints>(hwnd_);

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "dialer/TelNumber.h"
+#include "phonebook/MemoryFileLocation.h"
 #include "win32/MainWindow.h"
+#include "win32/MemDialog.h"
 #include "win32/SingleInstance.h"
 #include "win32/Text.h"
 #include "win32/WasapiSound.h"
@@ -86,6 +88,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         const std::string problem = sound.beginPass();
         if (!problem.empty())
             ShowError(frmMain.handle(), problem);
+    });
+    // Created once and reused, as the main window's own.
+    win32::TfrmMem frmMem(instance, frmMain.handle(), phonebook::LocateMemoryFile());
+    frmMain.setMemoryCommand([&frmMem, &frmMain] {
+        if (frmMem.showModal() != 1)
+            return false;
+        frmMain.setDisplayText(frmMem.pickedNumber());
+        return true;
     });
     if (number)
         frmMain.setDisplayText(*number);

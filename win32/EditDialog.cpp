@@ -1,0 +1,164 @@
+#include "win32/EditDialog.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "dialer/Keypad.h"
+#include "win32/ModalLoop.h"
+#include "win32/Text.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TfrmEdit";
+constexpr int kNumberTypingLimit = 8;
+constexpr int kOkId = 1, kCancelId = 2;
+
+}  // namespace
+
+TfrmEdit::TfrmEdit(HINSTANCE instance, HWND owner) : owner_(owner)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kClassName;
+    RegisterClassW(&wc);
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    RECT frame{0, 0, 330, 69};
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName, L"Memory item", style, 220, 127,
+                            frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance, this);
+    auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD s, DWORD ex, int x, int y, int w, int h, int id) {
+        HWND c = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | s, x, y, w, h, hwnd_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+        return c;
+    };
+    child(L"STATIC", L"QRA", SS_LEFT, 0, 8, 12, 60, 13, 10);
+    child(L"STATIC", L"Number", SS_LEFT, 0, 8, 40, 60, 13, 11);
+    edtQRA = child(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 76, 8, 245, 21, 20);
+    edtNumber = child(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 76, 36, 77, 21, 21);
+    btnOk = child(L"BUTTON", L"O&k", WS_TABSTOP | BS_PUSHBUTTON, 0, 164, 36, 75, 25, kOkId);
+    btnCancel = child(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, 244, 36, 75, 25, kCancelId);
+    SendMessageW(edtNumber, EM_SETLIMITTEXT, kNumberTypingLimit, 0);
+    SetWindowSubclass(edtQRA, FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(edtNumber, FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+TfrmEdit::~TfrmEdit()
+{
+    if (IsWindow(hwnd_))
+        DestroyWindow(hwnd_);
+}
+
+void TfrmEdit::fill(const std::string& name, const std::string& number)
+{
+    SetWindowTextW(edtQRA, Widen(name).c_str());
+    // Set here only, before the text: the limit restricts typing, never what was stored.
+    SendMessageW(edtNumber, EM_SETLIMITTEXT, std::max<std::size_t>(kNumberTypingLimit, Widen(number).size()), 0);
+    SetWindowTextW(edtNumber, Widen(number).c_str());
+}
+
+std::string TfrmEdit::name() const
+{
+    return WindowTextUtf8(edtQRA);
+}
+
+std::string TfrmEdit::number() const
+{
+    return WindowTextUtf8(edtNumber);
+}
+
+int TfrmEdit::showModal()
+{
+    result_ = 0;
+    PlaceOnOwnersScreen(hwnd_, owner_, POINT{220, 127});
+    // On show the focus is in the name field, whatever the last use left.
+    SetFocus(edtQRA);
+    PostMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edtQRA), TRUE);
+    return RunModal(hwnd_, owner_, &result_, [this](MSG& msg) { return preview(msg); });
+}
+
+bool TfrmEdit::preview(MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    if (msg.wParam == VK_ESCAPE) {
+        result_ = kCancelId;
+        return true;
+    }
+    // A focused button is pressed by Enter, though neither is the default.
+    if (msg.wParam == VK_RETURN && (msg.hwnd == btnOk || msg.hwnd == btnCancel)) {
+        SendMessageW(msg.hwnd, BM_CLICK, 0, 0);
+        return true;
+    }
+    // Enter in a field goes to the field's own handler, never to a default button.
+    if (msg.wParam == VK_RETURN && (msg.hwnd == edtQRA || msg.hwnd == edtNumber)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        return true;
+    }
+    return false;
+}
+
+LRESULT CALLBACK TfrmEdit::FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<TfrmEdit*>(data);
+    if (msg == WM_KEYDOWN) {
+        // Enter and Down move on, Up moves back, once the key has been handled.
+        if (wp == VK_RETURN || wp == VK_DOWN)
+            PostMessageW(self->hwnd_, WM_NEXTDLGCTL, 0, FALSE);
+        if (wp == VK_UP)
+            PostMessageW(self->hwnd_, WM_NEXTDLGCTL, 1, FALSE);
+    }
+    if (msg == WM_CHAR && hwnd == self->edtNumber) {
+        const auto c = wp;
+        // Tab, Enter and the keypad's captions pass; so do the editing
+        // shortcuts (Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A), which type nothing.
+        const bool shortcut = c == 0x1A || c == 0x18 || c == 0x03 || c == 0x16 || c == 0x01;
+        const bool allowed =
+            c == '\t' || c == '\r' || shortcut || (c < 0x80 && dialer::KeyForCaption(char(c)) != nullptr);
+        if (!allowed)
+            return 0;
+    }
+    if (msg == WM_GETDLGCODE && (wp == VK_RETURN))
+        return DLGC_WANTALLKEYS;
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK TfrmEdit::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCCREATE)
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    auto* self = reinterpret_cast<TfrmEdit*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_COMMAND:
+        if (self && HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == kOkId || LOWORD(wp) == kCancelId)) {
+            self->result_ = LOWORD(wp);
+            return 0;
+        }
+        break;
+    case WM_NEXTDLGCTL: {
+        // The dialog manager's focus move, for a window that is no dialog box.
+        HWND next = LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0);
+        if (next)
+            SetFocus(next);
+        if (next && (next == self->btnOk || next == self->btnCancel))
+            SendMessageW(next, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        return 0;
+    }
+    case WM_CLOSE:
+        if (self)
+            self->result_ = kCancelId;
+        return 0;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace win32

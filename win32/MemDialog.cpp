@@ -1,0 +1,252 @@
+#include "win32/MemDialog.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "win32/ModalLoop.h"
+#include "win32/SpeedButton.h"
+#include "win32/Text.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TfrmMem";
+constexpr int kListId = 10, kAddId = 11, kDeleteId = 12, kEditId = 13;
+constexpr int kOk = 1, kCancel = 2;
+
+// The buttons' pictures, drawn as the old 25-pixel images were: a green plus,
+// a red minus and "a|b" on yellow, each with a grey shadow.
+void DrawPicture(HDC dc, RECT r, int id)
+{
+    const int x = (r.left + r.right - 25) / 2, y = (r.top + r.bottom - 25) / 2;
+    auto box = [&](int l, int t, int w, int h, COLORREF c) {
+        HBRUSH b = CreateSolidBrush(c);
+        RECT rc{x + l, y + t, x + l + w, y + t + h};
+        FillRect(dc, &rc, b);
+        DeleteObject(b);
+    };
+    const COLORREF shadow = RGB(128, 128, 128);
+    if (id == kAddId) {
+        box(11, 5, 5, 17, shadow);
+        box(4, 12, 19, 5, shadow);
+        box(9, 3, 5, 17, RGB(0, 160, 0));
+        box(2, 10, 19, 5, RGB(0, 160, 0));
+    } else if (id == kDeleteId) {
+        box(4, 12, 19, 5, shadow);
+        box(2, 10, 19, 5, RGB(220, 0, 0));
+    } else {
+        box(4, 7, 19, 13, shadow);
+        box(2, 5, 19, 13, RGB(255, 255, 0));
+        RECT text{x + 2, y + 5, x + 21, y + 18};
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(dc, DialogFont());
+        DrawTextW(dc, L"a|b", 3, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+    }
+}
+
+}  // namespace
+
+TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation location)
+    : owner_(owner), book_(std::move(location)), frmEdit(instance, owner)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kClassName;
+    RegisterClassW(&wc);
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    RECT frame{0, 0, 209, 294};
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName, L"Memory", style, 231, 108,
+                            frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance, this);
+    ListBox = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, 4, 4, 201, 251,
+                              hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance, nullptr);
+    SendMessageW(ListBox, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+    SendMessageW(ListBox, LB_SETITEMHEIGHT, 0, 13);
+    auto button = [&](int x, int id, const wchar_t* name) {
+        return CreateWindowExW(0, L"BUTTON", name, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, 260, 30, 30, hwnd_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    };
+    SpeedButton1 = button(8, kAddId, L"Add");
+    SpeedButton3 = button(40, kEditId, L"Edit");
+    SpeedButton2 = button(72, kDeleteId, L"Delete");
+    for (HWND b : {SpeedButton1, SpeedButton2, SpeedButton3})
+        MakeSpeedButton(b, ListBox);
+}
+
+TfrmMem::~TfrmMem()
+{
+    if (IsWindow(hwnd_))
+        DestroyWindow(hwnd_);
+}
+
+int TfrmMem::showModal()
+{
+    result_ = 0;
+    picked_.clear();
+    PlaceOnOwnersScreen(hwnd_, owner_, POINT{231, 108});
+    guarded([this] { ReloadList(); });
+    SetFocus(ListBox);
+    return RunModal(hwnd_, owner_, &result_, [this](MSG& msg) { return preview(msg); });
+}
+
+template <class F>
+void TfrmMem::guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ShowErrorBox(hwnd_, e.what());
+    }
+}
+
+void TfrmMem::ReloadList()
+{
+    SendMessageW(ListBox, LB_RESETCONTENT, 0, 0);
+    names_ = book_.names();
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const auto at =
+            SendMessageW(ListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(names_[i].shown).c_str()));
+        SendMessageW(ListBox, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
+    }
+    if (!names_.empty())
+        SendMessageW(ListBox, LB_SETCURSEL, 0, 0);
+}
+
+std::optional<std::size_t> TfrmMem::visibleSelection() const
+{
+    const auto at = SendMessageW(ListBox, LB_GETCURSEL, 0, 0);
+    if (at == LB_ERR)
+        return std::nullopt;
+    return std::size_t(SendMessageW(ListBox, LB_GETITEMDATA, WPARAM(at), 0));
+}
+
+const phonebook::StoredText& TfrmMem::selectedName() const
+{
+    const auto index = visibleSelection();
+    if (!index || *index >= names_.size())
+        throw std::runtime_error("List index out of bounds");
+    return names_[*index];
+}
+
+void TfrmMem::SpeedButton1Click()
+{
+    guarded([this] {
+        frmEdit.fill({}, {});
+        if (frmEdit.showModal() != kOk)
+            return;
+        book_.store({}, frmEdit.name(), frmEdit.number());
+        ReloadList();
+    });
+}
+
+void TfrmMem::SpeedButton3Click()
+{
+    guarded([this] {
+        const phonebook::Entry entry = book_.entry(selectedName());
+        frmEdit.fill(entry.name.shown, entry.number.shown);
+        if (frmEdit.showModal() == kOk)
+            book_.store(entry, frmEdit.name(), frmEdit.number());
+        ReloadList();
+    });
+}
+
+void TfrmMem::SpeedButton2Click()
+{
+    guarded([this] {
+        if (!visibleSelection())
+            return;
+        const phonebook::StoredText name = selectedName();
+        const std::wstring question = L"Delete " + Widen(name.shown) + L"?";
+        if (MessageBoxW(hwnd_, question.c_str(), L"Kalvoro", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
+        const auto row = SendMessageW(ListBox, LB_GETCURSEL, 0, 0);
+        book_.remove(name);
+        ReloadList();
+        // The name that took its place, or the one before it at the end.
+        if (!names_.empty())
+            SendMessageW(ListBox, LB_SETCURSEL, WPARAM(std::min<LRESULT>(row, LRESULT(names_.size()) - 1)), 0);
+    });
+}
+
+void TfrmMem::ListBoxDblClick()
+{
+    guarded([this] { pickSelected(); });
+}
+
+void TfrmMem::pickSelected()
+{
+    picked_ = book_.entry(selectedName()).number.bytes;
+    result_ = kOk;
+}
+
+bool TfrmMem::preview(MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    if (msg.wParam == VK_RETURN && visibleSelection()) {
+        guarded([this] { pickSelected(); });
+        return true;
+    }
+    if (msg.wParam == VK_ESCAPE) {
+        result_ = kCancel;
+        return true;
+    }
+    if (msg.wParam == VK_DELETE && msg.hwnd == ListBox) {
+        SpeedButton2Click();
+        return true;
+    }
+    return false;
+}
+
+LRESULT CALLBACK TfrmMem::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<TfrmMem*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<TfrmMem*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self ? self->handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT TfrmMem::handle(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_COMMAND:
+        switch (LOWORD(wp)) {
+        case kAddId: SpeedButton1Click(); return 0;
+        case kEditId: SpeedButton3Click(); return 0;
+        case kDeleteId: SpeedButton2Click(); return 0;
+        case kListId:
+            if (HIWORD(wp) == LBN_DBLCLK)
+                ListBoxDblClick();
+            return 0;
+        default: break;
+        }
+        break;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        RECT r = item->rcItem;
+        DrawFrameControl(item->hDC, &r, DFC_BUTTON,
+                         DFCS_BUTTONPUSH | ((item->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
+        if (item->itemState & ODS_SELECTED)
+            OffsetRect(&r, 1, 1);
+        DrawPicture(item->hDC, r, int(item->CtlID));
+        return TRUE;
+    }
+    case WM_CLOSE: result_ = kCancel; return 0;
+    default: break;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+}  // namespace win32
