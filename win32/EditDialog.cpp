@@ -93,7 +93,7 @@ bool TfrmEdit::preview(MSG& msg)
     }
     // A focused button is pressed by Enter, though neither is the default.
     if (msg.wParam == VK_RETURN && (msg.hwnd == btnOk || msg.hwnd == btnCancel)) {
-        SendMessageW(msg.hwnd, BM_CLICK, 0, 0);
+        result_ = msg.hwnd == btnOk ? kOkId : kCancelId;
         return true;
     }
     // Enter in a field goes to the field's own handler, never to a default button.

@@ -52,7 +52,7 @@ void DrawPicture(HDC dc, RECT r, int id)
 }  // namespace
 
 TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation location)
-    : owner_(owner), book_(std::move(location)), frmEdit(instance, owner)
+    : owner_(owner), book_(std::move(location))
 {
     WNDCLASSW wc{};
     wc.lpfnWndProc = WindowProc;
@@ -80,6 +80,7 @@ TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation l
     SpeedButton2 = button(72, kDeleteId, L"Delete");
     for (HWND b : {SpeedButton1, SpeedButton2, SpeedButton3})
         MakeSpeedButton(b, ListBox);
+    frmEdit = std::make_unique<TfrmEdit>(instance, hwnd_);
 }
 
 TfrmMem::~TfrmMem()
@@ -140,10 +141,10 @@ const phonebook::StoredText& TfrmMem::selectedName() const
 void TfrmMem::SpeedButton1Click()
 {
     guarded([this] {
-        frmEdit.fill({}, {});
-        if (frmEdit.showModal() != kOk)
+        frmEdit->fill({}, {});
+        if (frmEdit->showModal() != kOk)
             return;
-        book_.store({}, frmEdit.name(), frmEdit.number());
+        book_.store({}, frmEdit->name(), frmEdit->number());
         ReloadList();
     });
 }
@@ -152,9 +153,9 @@ void TfrmMem::SpeedButton3Click()
 {
     guarded([this] {
         const phonebook::Entry entry = book_.entry(selectedName());
-        frmEdit.fill(entry.name.shown, entry.number.shown);
-        if (frmEdit.showModal() == kOk)
-            book_.store(entry, frmEdit.name(), frmEdit.number());
+        frmEdit->fill(entry.name.shown, entry.number.shown);
+        if (frmEdit->showModal() == kOk)
+            book_.store(entry, frmEdit->name(), frmEdit->number());
         ReloadList();
     });
 }

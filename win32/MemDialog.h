@@ -4,6 +4,7 @@
 // the phone book, and gives back the number of a picked entry.
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ private:
     HWND ListBox = nullptr;
     HWND SpeedButton1 = nullptr, SpeedButton2 = nullptr, SpeedButton3 = nullptr;
     phonebook::PhoneBook book_;
-    TfrmEdit frmEdit;
+    // Owned by this dialog, which is its owner window too.
+    std::unique_ptr<TfrmEdit> frmEdit;
     std::vector<phonebook::StoredText> names_;
     std::string picked_;
     int result_ = 0;

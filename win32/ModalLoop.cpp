@@ -8,8 +8,9 @@ namespace win32 {
 
 int RunModal(HWND window, HWND owner, const int* result, const std::function<bool(MSG&)>& preview)
 {
-    if (owner)
-        EnableWindow(owner, FALSE);
+    // EnableWindow tells whether the owner was disabled before: a dialog over a
+    // dialog leaves the main window disabled when it ends.
+    const bool ownerWasDisabled = owner != nullptr && EnableWindow(owner, FALSE);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     MSG msg;
@@ -28,7 +29,7 @@ int RunModal(HWND window, HWND owner, const int* result, const std::function<boo
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    if (owner)
+    if (owner && !ownerWasDisabled)
         EnableWindow(owner, TRUE);
     ShowWindow(window, SW_HIDE);
     if (owner)

@@ -8,10 +8,13 @@
 # PROGRAM-DIR holds kalvoro.exe and its tone files. WINEPREFIX, if set, is a
 # prefix of the run's own (a wineserver may already serve it); else one is made.
 set -euo pipefail
-program_dir=$1
 decode=$2
 
 work=$(mktemp -d)
+# A copy of its own: the phone book is kept beside the program.
+program_dir="$work/program"
+mkdir -p "$program_dir"
+cp "$1"/kalvoro.exe "$1"/*.wav "$program_dir/"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -20,7 +23,13 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
+  [ -n "${KALVORO_E2E_HOLD:-}" ] && echo "HOLD $work" && sleep "$KALVORO_E2E_HOLD"
   echo "FAIL: $*" >&2
+  # What the screen showed, for the one who reads the failure.
+  if command -v import >/dev/null && [ -n "${DISPLAY:-}" ]; then
+    import -window root "${TMPDIR:-/tmp}/dial_under_wine-failure.png" 2>/dev/null &&
+      echo "  screen: ${TMPDIR:-/tmp}/dial_under_wine-failure.png" >&2
+  fi
   for log in "$work"/*.log; do sed "s|^|  $(basename "$log"): |" "$log" | tail -20 >&2; done
   exit 1
 }
@@ -109,6 +118,33 @@ xdotool key Return
 sleep 3
 heard=$(heard_since "$before")
 [ "$heard" = "159D" ] || fail "redial heard '$heard'"
+
+step "phone book: add an entry, pick it, hear it"
+xdotool windowfocus --sync "$win"
+xdotool key m
+mem=$(window_of '^Memory$') || true
+[ -n "$mem" ] || fail "no Memory dialog"
+eval "$(xdotool getwindowgeometry --shell "$mem")"
+click 23 275  # the green plus
+item=$(window_of '^Memory item$') || true
+[ -n "$item" ] || fail "no item editor"
+sleep 0.5
+xdotool type --delay 60 "Ada"
+xdotool key Return  # on to the number
+sleep 0.3
+xdotool type --delay 60 "555x1234"  # x is no key: refused
+xdotool key Return  # on to Ok
+sleep 0.3
+xdotool key Return  # Ok
+book="$program_dir/Kalvoro.mem"
+for _ in $(seq 50); do [ -s "$book" ] && break; sleep 0.1; done
+[ "$(cat "$book" 2>/dev/null)" = $'[Memory]\r\nAda=5551234\r' ] || fail "phone book holds: $(cat -A "$book" 2>/dev/null)"
+before=$(audio_size)
+xdotool windowfocus --sync "$mem"
+xdotool key Return  # picks the selected name: dialed at once
+sleep 3
+heard=$(heard_since "$before")
+[ "$heard" = "5551234" ] || fail "picked Ada=5551234, heard '$heard'"
 
 step "second start with a tel: link"
 wine "$program_dir/kalvoro.exe" 'tel:+1-555-0123' >"$work/second.log" 2>&1 || fail "second start failed"
