@@ -4,10 +4,18 @@
 
 #include <string>
 
+#include "platform/WideText.h"
+
 namespace win32 {
 
-std::wstring Widen(const std::string& utf8);
-std::string Narrow(const std::wstring& wide);
+inline std::wstring Widen(const std::string& utf8)
+{
+    return platform::WideFromUtf8(utf8);
+}
+inline std::string Narrow(const std::wstring& wide)
+{
+    return platform::Utf8FromWide(wide);
+}
 std::string WindowTextUtf8(HWND hwnd);
 
 }  // namespace win32

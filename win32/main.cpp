@@ -4,13 +4,14 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <optional>
 #include <string>
 
 #include "dialer/TelNumber.h"
 #include "phonebook/MemoryFileLocation.h"
+#include "platform/ProgramDir.h"
+#include "platform/UserDataDir.h"
 #include "win32/MainWindow.h"
 #include "win32/MemDialog.h"
 #include "win32/SingleInstance.h"
@@ -18,34 +19,6 @@
 #include "win32/WasapiSound.h"
 
 namespace {
-
-// The folder of the running program, with its separator.
-std::string ProgramFolder()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (n == 0)
-            return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return win32::Narrow(path.substr(0, path.find_last_of(L"\\/") + 1));
-}
-
-// %APPDATA%\Kalvoro\, where the user's own tone files may stand.
-std::string UserFolder()
-{
-    PWSTR appData = nullptr;
-    std::string folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &appData)))
-        folder = win32::Narrow(appData) + "\\Kalvoro\\";
-    CoTaskMemFree(appData);
-    return folder;
-}
 
 void ShowError(HWND owner, const std::string& message)
 {
@@ -83,7 +56,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 
     win32::WasapiSound sound;
     win32::TfrmMain frmMain(
-        instance, [&sound](const std::string& path) { sound.play(path); }, ProgramFolder(), UserFolder());
+        instance, [&sound](const std::string& path) { sound.play(path); }, platform::ProgramDir(), platform::UserDataDir() + "\\");
     frmMain.setDialPassBegins([&sound, &frmMain] {
         const std::string problem = sound.beginPass();
         if (!problem.empty())
