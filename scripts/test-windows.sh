@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Cross-builds the toolkit-free core (dialer/, phonebook/, the profile file)
-# for 64-bit Windows with mingw-w64 and runs its suites under Wine, in a Wine
-# prefix of the build's own with one persistent wineserver for the whole run.
+# Cross-builds the core (dialer/, phonebook/, the profile file) and the Windows
+# program for 64-bit Windows with mingw-w64 and runs the suites, a dial and the
+# installer under Wine, in a Wine prefix of the build's own with one
+# persistent wineserver for the whole run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/win64
+# The Linux build's DTMF decoder hears the Windows program's dial under Wine.
+decoder="$PWD/build/test/tests/package/decode_dtmf_raw"
+[ -x "$decoder" ] || decoder=""
 started=$(date +%s)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Debug \
-  -DKALVORO_GUI=OFF -DKALVORO_SOUND=OFF -DKALVORO_BENCH=OFF
+  -DKALVORO_GUI=OFF -DKALVORO_SOUND=OFF -DKALVORO_BENCH=OFF -DKALVORO_DTMF_DECODER="$decoder"
 cmake --build "$build"
 built=$(date +%s)
 

@@ -35,7 +35,7 @@ printf '[Memory]\r\nAda=5551234\r\n' >"$app_data/Kalvoro/Kalvoro.mem"
 
 echo "== install"
 wine "$(winepath -w "$installer")" /S
-for _ in $(seq 100); do [ -f "$target/uninstall.exe" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -f "$target/uninstall.exe" ] && break; sleep 0.1; done
 for f in kalvoro.exe 0.wav 9.wav A.wav D.wav H.wav K.wav '#.wav' installed-copy uninstall.exe; do
   [ -f "$target/$f" ] || fail "not installed: $f"
 done
@@ -49,7 +49,7 @@ wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kalvoro
 echo "== uninstall"
 wine "$(winepath -w "$target/uninstall.exe")" /S
 # The uninstaller runs a copy of itself and returns at once.
-for _ in $(seq 100); do [ ! -e "$target/kalvoro.exe" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ ! -e "$target" ] && break; sleep 0.1; done
 [ ! -e "$target" ] || fail "left behind: $(ls -A "$target")"
 [ ! -e "$start_menu" ] || fail "the Start-menu entry stayed"
 wine reg query 'HKCU\Software\Classes\tel' >/dev/null 2>&1 && fail "the tel: handler stayed"
