@@ -5,8 +5,7 @@
 # number on the keypad and dial it with RE/DIAL; then hand a tel: link to the
 # running window from a second start.
 # Usage: dial_under_wine.sh PROGRAM-DIR DECODER
-# PROGRAM-DIR holds kalvoro.exe and its tone files. WINEPREFIX, if set, is a
-# prefix of the run's own (a wineserver may already serve it); else one is made.
+# PROGRAM-DIR holds kalvoro.exe and its tone files.
 set -euo pipefail
 decode=$2
 
@@ -49,8 +48,9 @@ load-module module-null-sink sink_name=kalvoro_test rate=48000 channels=1
 set-default-sink kalvoro_test
 PA
 export XDG_RUNTIME_DIR="$runtime" PULSE_SERVER="unix:$runtime/pulse/native"
+# At the debug level its log shows every time a stream ran dry.
 pulseaudio --daemonize=no --system=false -n -F "$work/server.pa" --exit-idle-time=-1 --enable-memfd=no \
-  --use-pid-file=no >"$work/pulseaudio.log" 2>&1 &
+  --use-pid-file=no -vvvv --log-target=file:"$work/server.txt" >"$work/pulseaudio.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null 2>&1 || fail "PulseAudio did not start"
@@ -73,14 +73,39 @@ xprop -root >/dev/null 2>&1 || fail "Xvfb did not start"
 
 step "Wine"
 export WINEDEBUG=-all
-if [ -z "${WINEPREFIX:-}" ]; then
-  export WINEPREFIX="$work/prefix"
-  own_prefix=$WINEPREFIX
-fi
+# A prefix of the test's own: Wine's desktop process belongs to the prefix and
+# draws on the display it was started with, so a prefix shared with tests run
+# without a display would show no window here.
+export WINEPREFIX="$work/prefix"
+own_prefix=$WINEPREFIX
 wineboot -i >"$work/wineboot.log" 2>&1 || true
 
 audio_size() { stat -c %s "$audio"; }
 heard_since() { "$decode" "$audio" "$1"; }
+underruns() { grep -c "Implicit underrun of" "$work/server.txt" 2>/dev/null || true; }
+# Runs the action that dials, waits for the pass and checks what was heard.
+# Under Wine the server's stream is fed by a thread of Wine's inside the
+# program, which holds only a few milliseconds: a busy machine can run it dry
+# and split a tone. Only then, when the server logged it, is the number
+# dialed again with Enter (a redial), at most twice.
+expect_heard() {
+  local expected=$1 seconds=$2
+  shift 2
+  local attempt before runs heard
+  for attempt in 1 2 3; do
+    before=$(audio_size)
+    runs=$(underruns)
+    "$@"
+    sleep "$seconds"
+    heard=$(heard_since "$before")
+    [ "$heard" = "$expected" ] && return 0
+    [ "$(underruns)" -gt "$runs" ] || fail "expected $expected, heard '$heard'"
+    echo "  heard '$heard' while the server's stream ran dry: dialed again"
+    set -- redial
+  done
+  fail "expected $expected, heard '$heard', the server's stream ran dry every time"
+}
+redial() { xdotool windowfocus --sync "$win"; xdotool key Return; }
 window_of() { timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 
 step "first start"
@@ -93,31 +118,18 @@ sleep 1
 
 step "typed and dialed with Enter"
 xdotool windowfocus --sync "$win"
-before=$(audio_size)
 xdotool type --delay 60 "1470*+ab"
-xdotool key Return
-sleep 4
-heard=$(heard_since "$before")
-[ "$heard" = "1470*#AB" ] || fail "dialed 1470*+ab, heard '$heard'"
+expect_heard "1470*#AB" 4 xdotool key Return
 
 step "clicked on the keypad, dialed with RE/DIAL"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # The client area's origin: the window's place less its frame, if any.
 click() { xdotool mousemove --sync "$((X + $1))" "$((Y + $2))" click 1; sleep 0.2; }
 for key in "20 60" "44 84" "68 108" "92 132"; do click $key; done  # 1 5 9 D
-before=$(audio_size)
-click 144 60  # RE/DIAL
-sleep 3
-heard=$(heard_since "$before")
-[ "$heard" = "159D" ] || fail "clicked 1 5 9 D, heard '$heard'"
+expect_heard "159D" 3 click 144 60  # RE/DIAL
 
 step "redial with an empty display"
-before=$(audio_size)
-xdotool windowfocus --sync "$win"
-xdotool key Return
-sleep 3
-heard=$(heard_since "$before")
-[ "$heard" = "159D" ] || fail "redial heard '$heard'"
+expect_heard "159D" 3 redial
 
 step "phone book: add an entry, pick it, hear it"
 xdotool windowfocus --sync "$win"
@@ -139,23 +151,14 @@ xdotool key Return  # Ok
 book="$program_dir/Kalvoro.mem"
 for _ in $(seq 50); do [ -s "$book" ] && break; sleep 0.1; done
 [ "$(cat "$book" 2>/dev/null)" = $'[Memory]\r\nAda=5551234\r' ] || fail "phone book holds: $(cat -A "$book" 2>/dev/null)"
-before=$(audio_size)
-xdotool windowfocus --sync "$mem"
-xdotool key Return  # picks the selected name: dialed at once
-sleep 3
-heard=$(heard_since "$before")
-[ "$heard" = "5551234" ] || fail "picked Ada=5551234, heard '$heard'"
+pick() { xdotool windowfocus --sync "$mem"; xdotool key Return; }  # picks the selected name: dialed at once
+expect_heard "5551234" 3 pick
 
 step "second start with a tel: link"
 wine "$program_dir/kalvoro.exe" 'tel:+1-555-0123' >"$work/second.log" 2>&1 || fail "second start failed"
 [ "$(xdotool search --onlyvisible --name '^Kalvoro$' | wc -l)" -eq 1 ] || fail "a second window opened"
 kill -0 "$app" || fail "the first window ended"
-xdotool windowfocus --sync "$win"
-before=$(audio_size)
-xdotool key Return
-sleep 4
-heard=$(heard_since "$before")
-[ "$heard" = "15550123" ] || fail "the running window got tel:+1-555-0123, dialed '$heard'"
+expect_heard "15550123" 4 redial  # what the running window got from tel:+1-555-0123
 
 step "Escape ends the program"
 xdotool windowfocus --sync "$win"
