@@ -56,7 +56,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 
     win32::WasapiSound sound;
     win32::TfrmMain frmMain(
-        instance, [&sound](const std::string& path) { sound.play(path); }, platform::ProgramDir(), platform::UserDataDir() + "\\");
+        instance, [&sound](const std::string& path) { sound.play(path); }, platform::ProgramDir(),
+        platform::UserDataDir() + "\\");
     frmMain.setDialPassBegins([&sound, &frmMain] {
         const std::string problem = sound.beginPass();
         if (!problem.empty())
