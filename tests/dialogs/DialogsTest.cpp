@@ -211,6 +211,8 @@ TEST_F(Dialogs, ListSortedWithFirstSelected)
             EXPECT_EQ(Items(ListBox), QStringList({"Anna", "bob", "Karel", "Petr"}));
             EXPECT_EQ(ListBox->currentRow(), 0);
             EXPECT_TRUE(ListBox->currentItem()->isSelected());
+            // The window system activates the dialog in its own time on a busy machine.
+            QTest::qWaitFor([&] { return mem->focusWidget() == ListBox; }, 2000);
             EXPECT_EQ(mem->focusWidget(), ListBox);
         },
         [&] { QTest::keyClick(ListBox, Qt::Key_Escape); },
