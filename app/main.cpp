@@ -1,6 +1,6 @@
 // The program's entry: the command line, the hand-over to a copy already
 // running, the application object and its title, the one sound service, the
-// three windows, and the message loop until the dialer closes.
+// main window with its dialogs, and the message loop until the dialer closes.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,10 +22,7 @@
 #include "app/InstanceSocketPath.h"
 #include "app/RequestReceiver.h"
 #include "forms/ErrorBox.h"
-#include "forms/Forms.h"
-#include "forms/UfrmEdit.h"
 #include "forms/UfrmMain.h"
-#include "forms/UfrmMem.h"
 #include "platform/SoundService.h"
 
 namespace {
@@ -95,19 +92,15 @@ int main(int argc, char* argv[])
     };
     auto play = [&openSound](const std::string& path) { openSound().play(path); };
 
-    // Created in this order and freed in the reverse order at the end.
-    auto mainWindow = std::make_unique<TfrmMain>(play);
-    frmMain = mainWindow.get();
+    // The main window makes its Memory dialog, which makes its item editor, in
+    // that order; all three live until the end.
+    auto frmMain = std::make_unique<TfrmMain>(play);
     // A pass without sound output says so once, then dials silently.
     frmMain->setDialPassBegins([&openSound] {
         const std::string problem = openSound().beginPass();
         if (!problem.empty())
             ShowErrorBox(QString::fromStdString(problem));
     });
-    auto mem = std::make_unique<TfrmMem>(mainWindow.get());
-    frmMem = mem.get();
-    auto edit = std::make_unique<TfrmEdit>(mainWindow.get());
-    frmEdit = edit.get();
 
     ExitAfterFirstPaint exitAfterPaint;
     if (qEnvironmentVariableIsSet("KALVORO_EXIT_AFTER_PAINT"))
@@ -127,12 +120,6 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &app, [&commandLine] { ShowErrorBox(commandLine.numberError); });
     QTimer::singleShot(50, &app, [&openSound] { openSound(); });
     const int code = app.exec();
-
-    frmEdit = nullptr;
-    edit.reset();
-    frmMem = nullptr;
-    mem.reset();
-    frmMain = nullptr;
-    mainWindow.reset();
+    frmMain.reset();
     return code;
 }

@@ -27,13 +27,19 @@ std::string DialSequence::soundPath(char displayChar) const
     return SoundFilePath(programDir_, displayChar);
 }
 
+void DialSequence::setDisplayText(std::string text)
+{
+    display_ = std::move(text);
+    window_.showDisplay(display_);
+}
+
 void DialSequence::DialDirectKey(char displayChar)
 {
     if (running()) {
         waitingKeys_.push_back(displayChar);
         return;
     }
-    window_.setDisplayText(window_.displayText() + displayChar);
+    setDisplayText(display_ + displayChar);
     DialNumber();
 }
 
@@ -48,7 +54,7 @@ void DialSequence::DialNumber()
         ~Depth() { --depth; }
     };
     std::optional<Depth> depth(depth_);
-    const std::size_t count = window_.displayText().size();
+    const std::size_t count = display_.size();
     if (passBegins_ && count > 0) {
         try {
             passBegins_();
@@ -58,19 +64,19 @@ void DialSequence::DialNumber()
     }
     for (std::size_t p = 0; p < count; ++p) {
         try {
-            const std::string text = window_.displayText();
-            if (text.size() < p + 1)
+            // Read afresh: the message handling of the step before may have changed it.
+            if (display_.size() < p + 1)
                 continue;
             if (play_)
-                play_(soundPath(text[p]));
+                play_(soundPath(display_[p]));
             window_.processMessages();
-            pause_(window_.trackBarPosition());
+            pause_(window_.delaySteps());
         } catch (...) {
             // One failed tone must not stop the number: drop it and go on.
         }
     }
-    LastNumber = window_.displayText();
-    window_.setDisplayText(std::string());
+    LastNumber = display_;
+    setDisplayText(std::string());
     depth.reset();
     if (!running() && !waitingKeys_.empty()) {
         const char key = waitingKeys_.front();

@@ -1,6 +1,7 @@
 #pragma once
 // DialNumber: turns the display text into one played sound file per character,
 // paced by the slider, then keeps the number for redial and empties the display.
+// It holds the display text; the window shows it when told.
 #include <deque>
 #include <functional>
 #include <string>
@@ -27,6 +28,11 @@ public:
 
     void DialNumber();
 
+    // The number being entered: what is shown is what is dialed.
+    const std::string& displayText() const { return display_; }
+    // Replaces the display text and has the window show it.
+    void setDisplayText(std::string text);
+
     // Direct mode: the key is added to the display and dialed at once. A key
     // that arrives while a pass runs waits and is dialed as its own pass when
     // the running one has ended, so every key sounds once, in the order typed.
@@ -46,6 +52,7 @@ private:
     PlaySoundFn play_;
     std::string soundPath(char displayChar) const;
 
+    std::string display_;
     std::string programDir_;
     std::string userSoundDir_;
     PauseFn pause_;

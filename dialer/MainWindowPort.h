@@ -1,7 +1,8 @@
 #pragma once
-// What the number-entry and dial logic needs of the main window: its controls'
-// captions and tags, the slider, a redraw, one round of message handling, closing,
-// and the MEMORY command. The window implements it; tests use a fake.
+// What the dialer asks of the window it runs in. The dialer holds the number,
+// direct mode and the redial buffer; the window only shows them when told,
+// and supplies the delay, a redraw, one round of message handling and closing.
+// The window implements it; tests use a fake.
 #include <string>
 
 namespace dialer {
@@ -10,29 +11,21 @@ class MainWindowPort {
 public:
     virtual ~MainWindowPort() = default;
 
-    // The display text: the caption of LED, single-byte characters.
-    virtual std::string displayText() const = 0;
-    virtual void setDisplayText(const std::string& text) = 0;
+    // Show the display text (single-byte characters) in the LED display.
+    virtual void showDisplay(const std::string& text) = 0;
+    // Show whether direct mode is on (the DIR mark).
+    virtual void showDirectMode(bool on) = 0;
+    // Show the delay label's text.
+    virtual void showSpeed(const std::string& caption) = 0;
 
-    // The direct-mode mark: lblDIR's caption and its Tag.
-    virtual std::string dirCaption() const = 0;
-    virtual void setDirCaption(const std::string& caption) = 0;
-    virtual int dirTag() const = 0;
-    virtual void setDirTag(int tag) = 0;
-
-    // DelaySteps: the TrackBar position, 15 to 25.
-    virtual int trackBarPosition() const = 0;
-    // lblSpeed's caption.
-    virtual void setSpeedCaption(const std::string& caption) = 0;
-
-    // Ask the display to redraw itself.
+    // DelaySteps: the slider's position, 15 to 25, read when a pause begins.
+    virtual int delaySteps() const = 0;
+    // Redraw the display now, before a pass holds the thread.
     virtual void redrawDisplay() = 0;
     // Let the application handle the waiting messages once, then return.
     virtual void processMessages() = 0;
     // Close the main window, which ends the program.
     virtual void closeWindow() = 0;
-    // The MEMORY command (SpeedButton18Click).
-    virtual void runMemoryCommand() = 0;
 };
 
 }  // namespace dialer

@@ -1,5 +1,7 @@
 #include "dialer/NumberEntry.h"
 
+#include <string>
+
 #include "dialer/KeyCodes.h"
 #include "dialer/Keypad.h"
 
@@ -8,35 +10,30 @@ namespace dialer {
 NumberEntry::NumberEntry(MainWindowPort& window, DialSequence& dial) : window_(window), dial_(dial)
 {}
 
-void NumberEntry::SpeedButton1Click(const std::string& caption)
+void NumberEntry::SpeedButton1Click(std::size_t keyIndex)
 {
-    // A button without a caption has no character to add.
-    if (caption.empty())
-        return;
-    char key = caption.front();
-    // The keypad's "#" enters "+", which the display can draw.
-    if (const Key* pad = KeyForCaption(key))
-        key = pad->display;
-    enter(key);
+    // The key's place on the pad decides, never its caption, so a translated or
+    // restyled button still enters its own key ("#" enters "+").
+    if (keyIndex < kKeypad.size())
+        enter(kKeypad[keyIndex].display);
 }
 
 void NumberEntry::enter(char key)
 {
-    if (window_.dirTag() == 1)
+    if (direct_)
         dial_.DialDirectKey(key);
     else
-        window_.setDisplayText(window_.displayText() + key);
+        dial_.setDisplayText(dial_.displayText() + key);
 }
 
-void NumberEntry::FormKeyPress(char& key)
+bool NumberEntry::FormKeyPress(char& key)
 {
     // The changed character (a..d in capitals) is what passes on.
     if (const Key* pad = KeyForTyped(key)) {
         key = pad->display;
         enter(key);
     }
-    if (key == 'M' || key == 'm')
-        window_.runMemoryCommand();
+    return key == 'M' || key == 'm';
 }
 
 void NumberEntry::FormKeyDown(int key)
@@ -44,8 +41,8 @@ void NumberEntry::FormKeyDown(int key)
     if (key == vk::Escape)
         window_.closeWindow();
     if (key == vk::Return) {
-        if (window_.displayText().empty())
-            window_.setDisplayText(dial_.LastNumber);
+        if (dial_.displayText().empty())
+            dial_.setDisplayText(dial_.LastNumber);
         dial_.DialNumber();
     }
     if (key == vk::Delete)
@@ -54,8 +51,8 @@ void NumberEntry::FormKeyDown(int key)
 
 void NumberEntry::SpeedButton17Click()
 {
-    if (window_.displayText().empty())
-        window_.setDisplayText(dial_.LastNumber);
+    if (dial_.displayText().empty())
+        dial_.setDisplayText(dial_.LastNumber);
     // Show the number before the pass holds the thread.
     window_.redrawDisplay();
     window_.processMessages();
@@ -64,24 +61,18 @@ void NumberEntry::SpeedButton17Click()
 
 void NumberEntry::SpeedButton19Click()
 {
-    window_.setDisplayText(std::string());
+    dial_.setDisplayText(std::string());
 }
 
 void NumberEntry::SpeedButton20Click()
 {
-    // The caption decides; the Tag is what the other handlers look at.
-    if (window_.dirCaption().empty()) {
-        window_.setDirCaption("DIR");
-        window_.setDirTag(1);
-    } else {
-        window_.setDirCaption(std::string());
-        window_.setDirTag(0);
-    }
+    direct_ = !direct_;
+    window_.showDirectMode(direct_);
 }
 
 void NumberEntry::TrackBarChange()
 {
-    window_.setSpeedCaption(std::to_string(window_.trackBarPosition()) + "ms");
+    window_.showSpeed(std::to_string(window_.delaySteps()) + "ms");
 }
 
 }  // namespace dialer

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's handlers for the keypad, the keyboard, RE/DIAL, CLEAR,
-// DIRECT and the delay slider, written against MainWindowPort.
-#include <string>
+// DIRECT and the delay slider. Direct mode is held here, the display text and
+// the redial buffer by the dial sequence; the window is told what to show.
+#include <cstddef>
 
 #include "dialer/DialSequence.h"
 #include "dialer/MainWindowPort.h"
@@ -12,10 +13,12 @@ class NumberEntry {
 public:
     NumberEntry(MainWindowPort& window, DialSequence& dial);
 
-    // A keypad button was clicked; caption is the button's caption.
-    void SpeedButton1Click(const std::string& caption);
+    // The keypad key at keyIndex of kKeypad was clicked; an index outside the
+    // pad adds nothing.
+    void SpeedButton1Click(std::size_t keyIndex);
     // A character was typed; the handler may change it (a..d become upper case).
-    void FormKeyPress(char& key);
+    // True when the character asks for the MEMORY command, which the window runs.
+    [[nodiscard]] bool FormKeyPress(char& key);
     // A key went down; key is the virtual key code (see KeyCodes.h).
     void FormKeyDown(int key);
     void SpeedButton17Click();  // RE/DIAL
@@ -23,12 +26,15 @@ public:
     void SpeedButton20Click();  // DIRECT
     void TrackBarChange();
 
+    bool directMode() const { return direct_; }
+
 private:
     // Adds a key to the display; in direct mode it is dialed at once.
     void enter(char key);
 
     MainWindowPort& window_;
     DialSequence& dial_;
+    bool direct_ = false;
 };
 
 }  // namespace dialer

@@ -4,14 +4,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include <iterator>
+
+#include "dialer/Keypad.h"
 #include "forms/ErrorBox.h"
-#include "forms/Forms.h"
 #include "forms/ModalResult.h"
 #include "forms/UfrmMem.h"
 #include "forms/VirtualKeys.h"
@@ -54,12 +57,6 @@ QString fromBytes(const std::string& text)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-std::string toBytes(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* parent)
@@ -76,7 +73,6 @@ TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* par
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(256, 193);
     setWindowIcon(::windowIcon());
-    ui->lblDIR->setProperty("Tag", 0);
 
     // The title is drawn in the button-shadow colour (Label3D's own default);
     // RE/DIAL has its own black font colour.
@@ -88,8 +84,11 @@ TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* par
                                  ui->SpeedButton5,  ui->SpeedButton6,  ui->SpeedButton7,  ui->SpeedButton8,
                                  ui->SpeedButton9,  ui->SpeedButton10, ui->SpeedButton11, ui->SpeedButton12,
                                  ui->SpeedButton13, ui->SpeedButton14, ui->SpeedButton15, ui->SpeedButton16};
-    for (QAbstractButton* button : keypad)
-        connect(button, &QAbstractButton::clicked, this, [this, button] { SpeedButton1Click(button); });
+    static_assert(std::size(keypad) == dialer::kKeypad.size());
+    keypad_ = new QButtonGroup(this);
+    for (int index = 0; index < int(std::size(keypad)); ++index)
+        keypad_->addButton(keypad[index], index);
+    connect(keypad_, &QButtonGroup::buttonClicked, this, &TfrmMain::SpeedButton1Click);
     connect(ui->SpeedButton17, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton17Click);
     connect(ui->SpeedButton18, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton18Click);
     connect(ui->SpeedButton19, &QAbstractButton::clicked, this, &TfrmMain::SpeedButton19Click);
@@ -110,6 +109,8 @@ TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* par
     BalloonHint1->setColor(QPalette().color(QPalette::ToolTipBase));
     BalloonHint1->setFont(windowFont);
     BalloonHint1->setActive(true);
+
+    frmMem = new TfrmMem(this);
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -121,12 +122,16 @@ void TfrmMain::DialNumber()
 
 void TfrmMain::SpeedButton1Click(QAbstractButton* button)
 {
-    Guarded([this, button] { entry_.SpeedButton1Click(toBytes(button->text())); });
+    // A button outside the pad has the id -1, which no key has.
+    Guarded([this, button] { entry_.SpeedButton1Click(std::size_t(keypad_->id(button))); });
 }
 
 void TfrmMain::FormKeyPress(char& key)
 {
-    Guarded([this, &key] { entry_.FormKeyPress(key); });
+    Guarded([this, &key] {
+        if (entry_.FormKeyPress(key))
+            SpeedButton18Click();
+    });
 }
 
 void TfrmMain::FormKeyDown(int key)
@@ -142,11 +147,11 @@ void TfrmMain::SpeedButton17Click()
 void TfrmMain::SpeedButton18Click()
 {
     Guarded([this] {
-        // A pick writes its number into this window's display through the port.
-        if (frmMem == nullptr)
+        // A pick replaces the display and is dialed at once; Cancel leaves the display as it was.
+        if (frmMem->exec() != mrOk)
             return;
-        frmMem->setMainWindow(this);
-        if (frmMem->exec() == mrOk && !displayText().empty())
+        dial_.setDisplayText(frmMem->pickedNumber());
+        if (!dial_.displayText().empty())
             dial_.DialNumber();
     });
 }
@@ -178,44 +183,24 @@ void TfrmMain::Label3D1DblClick()
     });
 }
 
-std::string TfrmMain::displayText() const
-{
-    return toBytes(ui->LED->caption());
-}
-
-void TfrmMain::setDisplayText(const std::string& text)
+void TfrmMain::showDisplay(const std::string& text)
 {
     ui->LED->setCaption(fromBytes(text));
 }
 
-std::string TfrmMain::dirCaption() const
+void TfrmMain::showDirectMode(bool on)
 {
-    return toBytes(ui->lblDIR->text());
+    ui->lblDIR->setText(on ? QStringLiteral("DIR") : QString());
 }
 
-void TfrmMain::setDirCaption(const std::string& caption)
-{
-    ui->lblDIR->setText(fromBytes(caption));
-}
-
-int TfrmMain::dirTag() const
-{
-    return ui->lblDIR->property("Tag").toInt();
-}
-
-void TfrmMain::setDirTag(int tag)
-{
-    ui->lblDIR->setProperty("Tag", tag);
-}
-
-int TfrmMain::trackBarPosition() const
-{
-    return ui->TrackBar->value();
-}
-
-void TfrmMain::setSpeedCaption(const std::string& caption)
+void TfrmMain::showSpeed(const std::string& caption)
 {
     ui->lblSpeed->setText(fromBytes(caption));
+}
+
+int TfrmMain::delaySteps() const
+{
+    return ui->TrackBar->value();
 }
 
 void TfrmMain::redrawDisplay()
@@ -233,11 +218,6 @@ void TfrmMain::closeWindow()
     // Only hides the window: a dial pass that asked for the end still runs on
     // this object, and the application quits once the pass has unwound.
     close();
-}
-
-void TfrmMain::runMemoryCommand()
-{
-    SpeedButton18Click();
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)

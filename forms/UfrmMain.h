@@ -1,6 +1,7 @@
 #pragma once
 // The dialer window: the number display, the keypad, the four commands and the
-// delay slider, bound to the number-entry handlers and the dial sequence.
+// delay slider, bound to the number-entry handlers and the dial sequence. It
+// shows what the dialer holds and owns the Memory dialog.
 #include <QWidget>
 
 #include <memory>
@@ -16,7 +17,9 @@ class TfrmMain;
 }
 class BalloonHint;
 class QAbstractButton;
+class QButtonGroup;
 class QKeyEvent;
+class TfrmMem;
 
 class TfrmMain : public QWidget, public dialer::MainWindowPort {
     Q_OBJECT
@@ -35,7 +38,14 @@ public:
     // Told when a dial pass begins, before its first tone (e.g. to say sound is missing).
     void setDialPassBegins(dialer::PassBeginsFn passBegins) { dial_.setPassBegins(std::move(passBegins)); }
 
-    // The handlers, each entered through the error box's guard.
+    // The display text, as the dialer holds it.
+    const std::string& displayText() const { return dial_.displayText(); }
+    // Puts a number handed in from outside (the command line, another start) into the display.
+    void setDisplayText(const std::string& text) { dial_.setDisplayText(text); }
+    bool directMode() const { return entry_.directMode(); }
+
+    // The handlers, each entered through the error box's guard. A keypad button
+    // is known by its place on the pad, not by its caption.
     void SpeedButton1Click(QAbstractButton* button);
     void FormKeyPress(char& key);
     void FormKeyDown(int key);
@@ -47,30 +57,29 @@ public:
     // The title's hint promises an About box on a double-click.
     void Label3D1DblClick();
 
-    // MainWindowPort
-    std::string displayText() const override;
-    void setDisplayText(const std::string& text) override;
-    std::string dirCaption() const override;
-    void setDirCaption(const std::string& caption) override;
-    int dirTag() const override;
-    void setDirTag(int tag) override;
-    int trackBarPosition() const override;
-    void setSpeedCaption(const std::string& caption) override;
-    void redrawDisplay() override;
-    void processMessages() override;
-    void closeWindow() override;
-    void runMemoryCommand() override;
-
 protected:
     // Key preview: the window sees each key once, before the focused control.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // MainWindowPort: only the dialer calls these.
+    void showDisplay(const std::string& text) override;
+    void showDirectMode(bool on) override;
+    void showSpeed(const std::string& caption) override;
+    int delaySteps() const override;
+    void redrawDisplay() override;
+    void processMessages() override;
+    void closeWindow() override;
+
     void previewKey(QKeyEvent* event);
 
     std::unique_ptr<Ui::TfrmMain> ui;
+    // The sixteen keypad buttons, each with its index in the keypad table as its id.
+    QButtonGroup* keypad_ = nullptr;
     // The balloon look of every hint, created with the window.
     BalloonHint* BalloonHint1 = nullptr;
+    // The Memory dialog, made after this window and reused for every MEMORY command.
+    TfrmMem* frmMem = nullptr;
 
     dialer::DialSequence dial_;
     dialer::NumberEntry entry_;

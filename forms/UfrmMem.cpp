@@ -18,7 +18,6 @@
 #include "dialer/KeyCodes.h"
 #include "forms/DialogFrame.h"
 #include "forms/ErrorBox.h"
-#include "forms/Forms.h"
 #include "forms/ModalResult.h"
 #include "forms/UfrmEdit.h"
 #include "forms/VirtualKeys.h"
@@ -73,14 +72,11 @@ TfrmMem::TfrmMem(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tfr
     installEventFilter(this);
     // The old list reported a double-click anywhere in it, not only on an item.
     ui->ListBox->viewport()->installEventFilter(this);
+
+    frmEdit = new TfrmEdit(this);
 }
 
 TfrmMem::~TfrmMem() = default;
-
-void TfrmMem::setMainWindow(dialer::MainWindowPort* window)
-{
-    mainWindow_ = window;
-}
 
 void TfrmMem::setMemoryFile(phonebook::MemoryFileLocation location)
 {
@@ -130,8 +126,6 @@ void TfrmMem::FormShow()
 void TfrmMem::SpeedButton1Click()
 {
     Guarded([this] {
-        if (!frmEdit)
-            throw std::runtime_error("The item editor is missing");
         frmEdit->fill(QString(), QString());
         if (frmEdit->exec() != mrOk)
             return;
@@ -143,8 +137,6 @@ void TfrmMem::SpeedButton1Click()
 void TfrmMem::SpeedButton3Click()
 {
     Guarded([this] {
-        if (!frmEdit)
-            throw std::runtime_error("The item editor is missing");
         const phonebook::Entry entry = book().entry(selectedName());
         frmEdit->fill(Shown(entry.name.shown), Shown(entry.number.shown));
         if (frmEdit->exec() == mrOk)
@@ -205,6 +197,7 @@ void TfrmMem::reject()
 void TfrmMem::showEvent(QShowEvent* event)
 {
     PlaceOnOwnersScreen(*this);
+    picked_.clear();
     QDialog::showEvent(event);
     Guarded([this] { FormShow(); });
 }
@@ -252,8 +245,6 @@ phonebook::StoredText TfrmMem::selectedName() const
 void TfrmMem::pickSelected()
 {
     const phonebook::StoredText name = selectedName();
-    if (!mainWindow_)
-        throw std::runtime_error("The main window is missing");
-    mainWindow_->setDisplayText(book().entry(name).number.bytes);
+    picked_ = book().entry(name).number.bytes;
     done(mrOk);
 }

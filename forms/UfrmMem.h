@@ -1,13 +1,13 @@
 #pragma once
 // The Memory dialog: the phone book. It lists the names of the memory file,
-// adds and edits entries through the item editor, and hands a picked entry's
-// number to the main window's display.
+// adds and edits entries through its own item editor, and closes with OK on a
+// pick, whose number its owner then reads from pickedNumber().
 #include <QDialog>
 
 #include <memory>
 #include <optional>
+#include <string>
 
-#include "dialer/MainWindowPort.h"
 #include "phonebook/PhoneBook.h"
 
 namespace Ui {
@@ -15,6 +15,7 @@ class TfrmMem;
 }
 class QListWidgetItem;
 class QShowEvent;
+class TfrmEdit;
 
 class TfrmMem : public QDialog {
     Q_OBJECT
@@ -23,8 +24,9 @@ public:
     explicit TfrmMem(QWidget* parent = nullptr);
     ~TfrmMem() override;
 
-    // The window whose display a pick writes.
-    void setMainWindow(dialer::MainWindowPort* window);
+    // The number of the entry picked in the last show that closed with OK
+    // (the stored bytes; empty for an entry without a number).
+    const std::string& pickedNumber() const { return picked_; }
     // The memory file; phonebook::LocateMemoryFile() unless set.
     void setMemoryFile(phonebook::MemoryFileLocation location);
 
@@ -52,10 +54,12 @@ private:
     QListWidgetItem* visibleSelection() const;
     // The selected item's name; fails as the old list did without one.
     phonebook::StoredText selectedName() const;
-    // Writes the selected entry's number into the display and closes with OK.
+    // Keeps the selected entry's number as the pick and closes with OK.
     void pickSelected();
 
     std::unique_ptr<Ui::TfrmMem> ui;
-    dialer::MainWindowPort* mainWindow_ = nullptr;
+    // The item editor, made after this dialog and reused for every Add and Edit.
+    TfrmEdit* frmEdit = nullptr;
     std::optional<phonebook::PhoneBook> book_;
+    std::string picked_;
 };

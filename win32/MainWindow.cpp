@@ -157,8 +157,8 @@ LRESULT TfrmMain::handle(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_HSCROLL:
-        if (reinterpret_cast<HWND>(lp) == TrackBar && trackBarPosition() != lastTrackPosition_) {
-            lastTrackPosition_ = trackBarPosition();
+        if (reinterpret_cast<HWND>(lp) == TrackBar && delaySteps() != lastTrackPosition_) {
+            lastTrackPosition_ = delaySteps();
             TrackBarChange();
         }
         return 0;
@@ -222,7 +222,8 @@ bool TfrmMain::previewKey(MSG& msg)
     }
     if (msg.message == WM_CHAR && msg.wParam < 0x80) {
         char key = char(msg.wParam);
-        entry_.FormKeyPress(key);
+        if (entry_.FormKeyPress(key))
+            SpeedButton18Click();
         if (key == 0)
             return true;
         msg.wParam = WPARAM(static_cast<unsigned char>(key));
@@ -245,7 +246,7 @@ void TfrmMain::afterMessage()
 
 void TfrmMain::SpeedButton1Click(int keypadIndex)
 {
-    entry_.SpeedButton1Click(std::string(1, dialer::kKeypad[std::size_t(keypadIndex)].caption));
+    entry_.SpeedButton1Click(std::size_t(keypadIndex));
 }
 
 void TfrmMain::SpeedButton17Click()
@@ -274,44 +275,24 @@ void TfrmMain::TrackBarChange()
     entry_.TrackBarChange();
 }
 
-std::string TfrmMain::displayText() const
-{
-    return LedCaption(LED);
-}
-
-void TfrmMain::setDisplayText(const std::string& text)
+void TfrmMain::showDisplay(const std::string& text)
 {
     SetLedCaption(LED, text);
 }
 
-std::string TfrmMain::dirCaption() const
+void TfrmMain::showDirectMode(bool on)
 {
-    return WindowTextUtf8(lblDIR);
+    SetWindowTextW(lblDIR, on ? L"DIR" : L"");
 }
 
-void TfrmMain::setDirCaption(const std::string& caption)
-{
-    SetWindowTextW(lblDIR, Widen(caption).c_str());
-}
-
-int TfrmMain::dirTag() const
-{
-    return dirTag_;
-}
-
-void TfrmMain::setDirTag(int tag)
-{
-    dirTag_ = tag;
-}
-
-int TfrmMain::trackBarPosition() const
-{
-    return int(SendMessageW(TrackBar, TBM_GETPOS, 0, 0));
-}
-
-void TfrmMain::setSpeedCaption(const std::string& caption)
+void TfrmMain::showSpeed(const std::string& caption)
 {
     SetWindowTextW(lblSpeed, Widen(caption).c_str());
+}
+
+int TfrmMain::delaySteps() const
+{
+    return int(SendMessageW(TrackBar, TBM_GETPOS, 0, 0));
 }
 
 void TfrmMain::redrawDisplay()
@@ -343,11 +324,6 @@ void TfrmMain::closeWindow()
     }
     if (hwnd_ != nullptr)
         DestroyWindow(hwnd_);
-}
-
-void TfrmMain::runMemoryCommand()
-{
-    SpeedButton18Click();
 }
 
 }  // namespace win32

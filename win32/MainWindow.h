@@ -43,24 +43,24 @@ public:
     void SpeedButton20Click();
     void TrackBarChange();
 
-    // MainWindowPort
-    std::string displayText() const override;
-    void setDisplayText(const std::string& text) override;
-    std::string dirCaption() const override;
-    void setDirCaption(const std::string& caption) override;
-    int dirTag() const override;
-    void setDirTag(int tag) override;
-    int trackBarPosition() const override;
-    void setSpeedCaption(const std::string& caption) override;
-    void redrawDisplay() override;
-    void processMessages() override;
-    void closeWindow() override;
-    void runMemoryCommand() override;
+    // The display text, as the dialer holds it.
+    const std::string& displayText() const { return dial_.displayText(); }
+    // Puts a number handed in from outside (the command line, a pick) into the display.
+    void setDisplayText(const std::string& text) { dial_.setDisplayText(text); }
 
     // The redial buffer, kept by the dial sequence.
     std::string& LastNumber;
 
 private:
+    // MainWindowPort: only the dialer calls these.
+    void showDisplay(const std::string& text) override;
+    void showDirectMode(bool on) override;
+    void showSpeed(const std::string& caption) override;
+    int delaySteps() const override;
+    void redrawDisplay() override;
+    void processMessages() override;
+    void closeWindow() override;
+
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
     void createControls();
@@ -78,7 +78,6 @@ private:
     HFONT titleFont_ = nullptr;
     HBRUSH yellow_ = nullptr;
     std::unique_ptr<BalloonHints> hints_;
-    int dirTag_ = 0;
     int lastTrackPosition_ = 18;
     bool closePending_ = false;
     // A number handed over by a second start, placed once no pass runs.

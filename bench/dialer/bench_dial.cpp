@@ -24,20 +24,14 @@ using Clock = std::chrono::steady_clock;
 // A window whose message pump has nothing to do.
 class QuietWindow : public dialer::MainWindowPort {
 public:
-    std::string display;
     int trackBar = 18;
-    std::string displayText() const override { return display; }
-    void setDisplayText(const std::string& text) override { display = text; }
-    std::string dirCaption() const override { return {}; }
-    void setDirCaption(const std::string&) override {}
-    int dirTag() const override { return 0; }
-    void setDirTag(int) override {}
-    int trackBarPosition() const override { return trackBar; }
-    void setSpeedCaption(const std::string&) override {}
+    void showDisplay(const std::string&) override {}
+    void showDirectMode(bool) override {}
+    void showSpeed(const std::string&) override {}
+    int delaySteps() const override { return trackBar; }
     void redrawDisplay() override {}
     void processMessages() override {}
     void closeWindow() override {}
-    void runMemoryCommand() override {}
 };
 
 void busyWaitPause(int steps)
@@ -55,11 +49,12 @@ PassFigures runPass(int steps, const dialer::PauseFn& pause)
 {
     QuietWindow window;
     window.trackBar = steps;
-    window.display = "1234567890ABCD*+";
+    const std::string number = "1234567890ABCD*+";
     std::vector<Clock::time_point> starts;
-    starts.reserve(window.display.size());
+    starts.reserve(number.size());
     dialer::DialSequence dial(
         window, [&](const std::string&) { starts.push_back(Clock::now()); }, "/", pause);
+    dial.setDisplayText(number);
 
     const double cpu0 = bench::processSeconds();
     const auto wall0 = Clock::now();

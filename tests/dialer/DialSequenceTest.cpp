@@ -33,7 +33,7 @@ TEST_F(DialNumberTest, EmptyDisplayPlaysNothingAndEmptiesLastNumber)
 
 TEST_F(DialNumberTest, EachCharacterPlaysPumpsOnceAndPausesTheSliderSteps)
 {
-    win.display = "12";
+    rig.dial.setDisplayText("12");
     rig.dial.DialNumber();
     EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "pause:18", "play:2.wav", "msg", "pause:18"}));
     EXPECT_EQ(win.display, "");
@@ -56,7 +56,7 @@ TEST_F(DialNumberTest, SoundNamesFollowTheKeyLetters)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.display);
         DialRig fresh;
-        fresh.window.display = row.display;
+        fresh.dial.setDisplayText(row.display);
         fresh.dial.DialNumber();
         EXPECT_EQ(fresh.playedLetters(), row.letters);
         EXPECT_EQ(fresh.dial.LastNumber, row.display);
@@ -67,7 +67,7 @@ TEST_F(DialNumberTest, SoundNamesFollowTheKeyLetters)
 TEST_F(DialNumberTest, NumberLongerThanTheDisplayIsDialledInFull)
 {
     const std::string number = "1234567890ABCD*+1234567890";  // 26, the LED shows 22
-    win.display = number;
+    rig.dial.setDisplayText(number);
     rig.dial.DialNumber();
     EXPECT_EQ(rig.playedLetters(), "1234567890ABCDHK1234567890");
     EXPECT_EQ(rig.pauses.size(), number.size());
@@ -76,7 +76,7 @@ TEST_F(DialNumberTest, NumberLongerThanTheDisplayIsDialledInFull)
 
 TEST_F(DialNumberTest, ClearBetweenTwoTonesSilencesTheRestAndEmptiesLastNumber)
 {
-    win.display = "123";
+    rig.dial.setDisplayText("123");
     win.atRound(1, [&] { rig.entry.SpeedButton19Click(); });
     rig.dial.DialNumber();
     EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "pause:18"}));
@@ -86,12 +86,11 @@ TEST_F(DialNumberTest, ClearBetweenTwoTonesSilencesTheRestAndEmptiesLastNumber)
 
 TEST_F(DialNumberTest, DirectKeyDuringAPassWaitsAndIsDialedAloneAfterIt)
 {
-    win.display = "12";
-    win.dirCaptionText = "DIR";
-    win.dirTagValue = 1;
+    rig.dial.setDisplayText("12");
+    rig.entry.SpeedButton20Click();
     win.atRound(1, [&] {
         char key = '3';
-        rig.entry.FormKeyPress(key);
+        EXPECT_FALSE(rig.entry.FormKeyPress(key));
         // The running pass keeps its number; the key waits for its own pass.
         EXPECT_EQ(win.display, "12");
     });
@@ -107,16 +106,15 @@ TEST_F(DialNumberTest, DirectKeyDuringAPassWaitsAndIsDialedAloneAfterIt)
 // of the pass before it. Every key sounds exactly once, in the order typed.
 TEST_F(DialNumberTest, FastDirectKeysEachSoundOnceInOrder)
 {
-    win.dirCaptionText = "DIR";
-    win.dirTagValue = 1;
+    rig.entry.SpeedButton20Click();
     const std::string typed = "123456";
     for (int round = 1; round < static_cast<int>(typed.size()); ++round)
         win.atRound(round, [&, round] {
             char key = typed[static_cast<std::size_t>(round)];
-            rig.entry.FormKeyPress(key);
+            EXPECT_FALSE(rig.entry.FormKeyPress(key));
         });
     char first = typed.front();
-    rig.entry.FormKeyPress(first);
+    EXPECT_FALSE(rig.entry.FormKeyPress(first));
     EXPECT_EQ(rig.playedLetters(), typed);
     EXPECT_EQ(rig.pauses.size(), typed.size());
     EXPECT_EQ(rig.dial.LastNumber, "6");
@@ -136,7 +134,7 @@ TEST(DialSequenceSounds, UsersOwnToneFileComesFirst)
     std::vector<std::string> played;
     dialer::DialSequence dial(
         window, [&](const std::string& path) { played.push_back(path); }, "/prog/", [](int) {}, own.string() + "/");
-    window.display = "5*6";
+    dial.setDisplayText("5*6");
     dial.DialNumber();
     EXPECT_EQ(played, (std::vector<std::string>{own.string() + "/5.wav", "/prog/H.wav", "/prog/6.wav"}));
     std::filesystem::remove_all(own);
@@ -144,7 +142,7 @@ TEST(DialSequenceSounds, UsersOwnToneFileComesFirst)
 
 TEST_F(DialNumberTest, PassesRunningCountsNestedPassesAndFallsBackToZero)
 {
-    win.display = "12";
+    rig.dial.setDisplayText("12");
     std::vector<int> seen;
     EXPECT_EQ(rig.dial.passesRunning(), 0);
     // Round 1 is the outer pass's; RE/DIAL there starts an inner pass, whose
@@ -160,7 +158,7 @@ TEST_F(DialNumberTest, PassesRunningCountsNestedPassesAndFallsBackToZero)
     EXPECT_EQ(rig.dial.passesRunning(), 0);
 
     // A failure inside a step does not leave the count raised.
-    win.display = "3";
+    rig.dial.setDisplayText("3");
     win.atRound(win.messageRounds + 1, [] { throw std::runtime_error("handler failed"); });
     rig.dial.DialNumber();
     EXPECT_EQ(rig.dial.passesRunning(), 0);
@@ -168,7 +166,7 @@ TEST_F(DialNumberTest, PassesRunningCountsNestedPassesAndFallsBackToZero)
 
 TEST_F(DialNumberTest, RedialDuringAPassDialsTheDisplayAsItStands)
 {
-    win.display = "45";
+    rig.dial.setDisplayText("45");
     win.atRound(2, [&] { rig.entry.SpeedButton17Click(); });
     rig.dial.DialNumber();
     // Outer: 4, 5 (its round 2 runs RE/DIAL: redraw, a round, then the inner 4, 5).
@@ -179,7 +177,7 @@ TEST_F(DialNumberTest, RedialDuringAPassDialsTheDisplayAsItStands)
 
 TEST_F(DialNumberTest, MovingTheSliderDuringAPassChangesTheFollowingPauses)
 {
-    win.display = "1234";
+    rig.dial.setDisplayText("1234");
     win.atRound(2, [&] { win.trackBar = 22; });
     win.atRound(4, [&] { win.trackBar = 15; });
     rig.dial.DialNumber();
@@ -188,8 +186,8 @@ TEST_F(DialNumberTest, MovingTheSliderDuringAPassChangesTheFollowingPauses)
 
 TEST_F(DialNumberTest, LengthIsFixedAtTheStartButCharactersAreReadAfresh)
 {
-    win.display = "12";
-    win.atRound(1, [&] { win.display = "19345"; });
+    rig.dial.setDisplayText("12");
+    win.atRound(1, [&] { rig.dial.setDisplayText("19345"); });
     rig.dial.DialNumber();
     EXPECT_EQ(rig.playedLetters(), "19");
     EXPECT_EQ(rig.dial.LastNumber, "19345");
@@ -198,7 +196,7 @@ TEST_F(DialNumberTest, LengthIsFixedAtTheStartButCharactersAreReadAfresh)
 
 TEST_F(DialNumberTest, FailingPlayDropsTheRestOfThatStepOnly)
 {
-    win.display = "123";
+    rig.dial.setDisplayText("123");
     rig.throwOnPlay = "2.wav";
     rig.dial.DialNumber();
     EXPECT_EQ(win.log, (Log{"play:1.wav", "msg", "pause:18", "play:2.wav", "play:3.wav", "msg", "pause:18"}));
@@ -208,7 +206,7 @@ TEST_F(DialNumberTest, FailingPlayDropsTheRestOfThatStepOnly)
 
 TEST_F(DialNumberTest, FailingMessageHandlingIsDroppedWhateverItThrows)
 {
-    win.display = "123";
+    rig.dial.setDisplayText("123");
     win.atRound(1, [] { throw std::runtime_error("handler failed"); });
     win.atRound(2, [] { throw 42; });  // not even an exception class
     rig.dial.DialNumber();
@@ -228,7 +226,7 @@ TEST_F(DialNumberTest, FailingPauseIsDropped)
             ++pauseCalls;
             throw std::logic_error("no clock");
         });
-    window.display = "*5";
+    dial.setDisplayText("*5");
     dial.DialNumber();
     EXPECT_EQ(played, (std::vector<std::string>{"H.wav", "5.wav"}));
     EXPECT_EQ(pauseCalls, 2);
@@ -242,7 +240,7 @@ TEST(DialSequenceDefaults, WithoutAPauseFunctionTheRealPauseIsUsed)
     int plays = 0;
     dialer::DialSequence dial(
         window, [&](const std::string&) { ++plays; }, "/p/");
-    window.display = "12";
+    dial.setDisplayText("12");
     const auto start = std::chrono::steady_clock::now();
     dial.DialNumber();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));

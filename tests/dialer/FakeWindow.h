@@ -1,6 +1,7 @@
 #pragma once
-// A main window without a toolkit: the controls' state in plain members, an
-// event log, and a message pump that runs scripted actions at chosen rounds.
+// A main window without a toolkit: what it was told to show in plain members,
+// the slider's position, an event log, and a message pump that runs scripted
+// actions at chosen rounds.
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -16,14 +17,15 @@ namespace dialer::testing {
 
 class FakeWindow : public MainWindowPort {
 public:
+    // What the window shows: the dialer's state as last told.
     std::string display;
-    std::string dirCaptionText;
-    int dirTagValue = 0;
-    int trackBar = 18;
+    bool directShown = false;
     std::string speedCaption = "18ms";
+    int trackBar = 18;
     int closeCount = 0;
-    int memoryCount = 0;
     int redrawCount = 0;
+    // Every call the dialer makes into the window, counted.
+    mutable int calls = 0;
     int messageRounds = 0;
     // Everything that happens, in order, as short words ("msg", "redraw", ...);
     // the recording play and pause of the fixture write into it too.
@@ -32,21 +34,35 @@ public:
     // Run `action` inside the n-th call of processMessages (counted from 1).
     void atRound(int n, std::function<void()> action) { script_[n].push_back(std::move(action)); }
 
-    std::string displayText() const override { return display; }
-    void setDisplayText(const std::string& text) override { display = text; }
-    std::string dirCaption() const override { return dirCaptionText; }
-    void setDirCaption(const std::string& caption) override { dirCaptionText = caption; }
-    int dirTag() const override { return dirTagValue; }
-    void setDirTag(int tag) override { dirTagValue = tag; }
-    int trackBarPosition() const override { return trackBar; }
-    void setSpeedCaption(const std::string& caption) override { speedCaption = caption; }
+    void showDisplay(const std::string& text) override
+    {
+        ++calls;
+        display = text;
+    }
+    void showDirectMode(bool on) override
+    {
+        ++calls;
+        directShown = on;
+    }
+    void showSpeed(const std::string& caption) override
+    {
+        ++calls;
+        speedCaption = caption;
+    }
+    int delaySteps() const override
+    {
+        ++calls;
+        return trackBar;
+    }
     void redrawDisplay() override
     {
+        ++calls;
         ++redrawCount;
         log.push_back("redraw");
     }
     void processMessages() override
     {
+        ++calls;
         const int round = ++messageRounds;
         log.push_back("msg");
         // Taken out first: an action may start a pass that pumps again.
@@ -60,13 +76,9 @@ public:
     }
     void closeWindow() override
     {
+        ++calls;
         ++closeCount;
         log.push_back("close");
-    }
-    void runMemoryCommand() override
-    {
-        ++memoryCount;
-        log.push_back("memory");
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "FakeWindow.h"
 #include "dialer/KeyCodes.h"
+#include "dialer/Keypad.h"
 
 namespace {
 
@@ -15,21 +16,31 @@ using dialer::testing::DialRig;
 // One user action on the main window.
 struct Input {
     enum class Kind { Click, Type, Down, ReDial, Clear, Direct, Slide } kind;
-    std::string caption = {};  // Click
-    int value = 0;             // Type: the character; Down: the key code; Slide: the position
+    // Type: the character; Down: the key code; Slide: the position; Click: the place on the pad
+    std::size_t value = 0;
 };
 
-Input Click(std::string caption)
+// A click on the keypad key at that place of the pad (row by row).
+Input ClickAt(std::size_t index)
 {
-    return {Input::Kind::Click, std::move(caption)};
+    return {Input::Kind::Click, index};
+}
+// A click on the keypad key whose caption is c.
+Input Click(char c)
+{
+    for (std::size_t i = 0; i < dialer::kKeypad.size(); ++i)
+        if (dialer::kKeypad[i].caption == c)
+            return ClickAt(i);
+    ADD_FAILURE() << "no key " << c;
+    return ClickAt(dialer::kKeypad.size());
 }
 Input Type(char c)
 {
-    return {Input::Kind::Type, {}, c};
+    return {Input::Kind::Type, static_cast<unsigned char>(c)};
 }
 Input Down(int key)
 {
-    return {Input::Kind::Down, {}, key};
+    return {Input::Kind::Down, static_cast<std::size_t>(key)};
 }
 Input ReDial()
 {
@@ -45,24 +56,26 @@ Input Direct()
 }
 Input Slide(int position)
 {
-    return {Input::Kind::Slide, {}, position};
+    return {Input::Kind::Slide, static_cast<std::size_t>(position)};
 }
 
-void apply(DialRig& rig, const Input& in)
+// Applies one input; counts in `memory` the keys that asked for the MEMORY command.
+void apply(DialRig& rig, const Input& in, int& memory)
 {
     switch (in.kind) {
-    case Input::Kind::Click: rig.entry.SpeedButton1Click(in.caption); break;
+    case Input::Kind::Click: rig.entry.SpeedButton1Click(in.value); break;
     case Input::Kind::Type: {
         char key = static_cast<char>(in.value);
-        rig.entry.FormKeyPress(key);
+        if (rig.entry.FormKeyPress(key))
+            ++memory;
         break;
     }
-    case Input::Kind::Down: rig.entry.FormKeyDown(in.value); break;
+    case Input::Kind::Down: rig.entry.FormKeyDown(static_cast<int>(in.value)); break;
     case Input::Kind::ReDial: rig.entry.SpeedButton17Click(); break;
     case Input::Kind::Clear: rig.entry.SpeedButton19Click(); break;
     case Input::Kind::Direct: rig.entry.SpeedButton20Click(); break;
     case Input::Kind::Slide:
-        rig.window.trackBar = in.value;
+        rig.window.trackBar = static_cast<int>(in.value);
         rig.entry.TrackBarChange();
         break;
     }
@@ -72,8 +85,7 @@ struct Expected {
     std::string display = {};
     std::string lastNumber = {};
     std::string played = {};  // key letters of the played sounds, in order
-    std::string dirCaption = {};
-    int dirTag = 0;
+    bool direct = false;
     std::string speed = "18ms";
     int memory = 0;
     int closed = 0;
@@ -93,10 +105,10 @@ namespace vk = dialer::vk;
 const std::vector<Row>& rows()
 {
     static const std::vector<Row> table = {
-        {"keypad appends", {Click("5"), Click("5"), Click("0")}, {.display = "550"}},
-        {"keypad hash enters plus", {Click("#"), Click("*"), Click("D")}, {.display = "+*D"}},
-        {"keypad uses first character", {Click("AB")}, {.display = "A"}},
-        {"keypad empty caption adds nothing", {Click("1"), Click("")}, {.display = "1"}},
+        {"keypad appends", {Click('5'), Click('5'), Click('0')}, {.display = "550"}},
+        {"keypad hash enters plus", {Click('#'), Click('*'), Click('D')}, {.display = "+*D"}},
+        {"keypad key by its place on the pad", {ClickAt(3), ClickAt(14), ClickAt(15)}, {.display = "A+D"}},
+        {"place outside the pad adds nothing", {Click('1'), ClickAt(16), ClickAt(1000)}, {.display = "1"}},
         {"typed lower case becomes upper", {Type('a'), Type('b'), Type('c'), Type('d')}, {.display = "ABCD"}},
         {"typed accepted keys", {Type('7'), Type('*'), Type('+'), Type('0'), Type('C')}, {.display = "7*+0C"}},
         {"typed others change nothing",
@@ -111,7 +123,7 @@ const std::vector<Row>& rows()
          {Type('1'), Type('2'), Type('3'), Down(vk::Return), ReDial()},
          {.lastNumber = "123", .played = "123123"}},
         {"redial dials the display, not the last number",
-         {Type('9'), Down(vk::Return), Click("4"), ReDial()},
+         {Type('9'), Down(vk::Return), Click('4'), ReDial()},
          {.lastNumber = "4", .played = "94"}},
         {"clear keeps last number",
          {Type('1'), Type('2'), Down(vk::Return), Type('4'), Clear()},
@@ -126,15 +138,13 @@ const std::vector<Row>& rows()
         {"other key codes do nothing", {Type('1'), Down(38), Down(40), Down(0)}, {.display = "1"}},
         {"direct dials each key",
          {Direct(), Type('1'), Type('2')},
-         {.lastNumber = "2", .played = "12", .dirCaption = "DIR", .dirTag = 1}},
-        {"direct keypad hash",
-         {Direct(), Click("#")},
-         {.lastNumber = "+", .played = "K", .dirCaption = "DIR", .dirTag = 1}},
+         {.lastNumber = "2", .played = "12", .direct = true}},
+        {"direct keypad hash", {Direct(), Click('#')}, {.lastNumber = "+", .played = "K", .direct = true}},
         {"direct after typing dials all",
          {Type('1'), Type('2'), Direct(), Type('3')},
-         {.lastNumber = "123", .played = "123", .dirCaption = "DIR", .dirTag = 1}},
+         {.lastNumber = "123", .played = "123", .direct = true}},
         {"direct twice is off again", {Direct(), Direct(), Type('5')}, {.display = "5"}},
-        {"direct m does not dial", {Direct(), Type('m')}, {.dirCaption = "DIR", .dirTag = 1, .memory = 1}},
+        {"direct m does not dial", {Direct(), Type('m')}, {.direct = true, .memory = 1}},
         {"slider label", {Slide(23)}, {.speed = "23ms"}},
         {"slider ends", {Slide(25), Slide(15)}, {.speed = "15ms"}},
     };
@@ -147,16 +157,18 @@ TEST_P(NumberEntryTable, EndsInTheExpectedState)
 {
     const Row& row = GetParam();
     DialRig rig;
+    int memory = 0;
     for (const auto& in : row.inputs)
-        apply(rig, in);
+        apply(rig, in, memory);
     const Expected& want = row.expected;
     EXPECT_EQ(rig.window.display, want.display);
     EXPECT_EQ(rig.dial.LastNumber, want.lastNumber);
     EXPECT_EQ(rig.playedLetters(), want.played);
-    EXPECT_EQ(rig.window.dirCaptionText, want.dirCaption);
-    EXPECT_EQ(rig.window.dirTagValue, want.dirTag);
+    EXPECT_EQ(rig.dial.displayText(), want.display) << "what is shown is what is held";
+    EXPECT_EQ(rig.entry.directMode(), want.direct);
+    EXPECT_EQ(rig.window.directShown, want.direct);
     EXPECT_EQ(rig.window.speedCaption, want.speed);
-    EXPECT_EQ(rig.window.memoryCount, want.memory);
+    EXPECT_EQ(memory, want.memory);
     EXPECT_EQ(rig.window.closeCount, want.closed);
 }
 
@@ -182,7 +194,7 @@ TEST(NumberEntry, KeyPressPassesTheCharacterOnChangedOnlyForLowerAToD)
         SCOPED_TRACE(std::string(1, k.in));
         DialRig rig;
         char key = k.in;
-        rig.entry.FormKeyPress(key);
+        (void)rig.entry.FormKeyPress(key);
         EXPECT_EQ(key, k.out);
     }
 }
@@ -210,19 +222,36 @@ TEST(NumberEntry, RedialSeesTheRestoredNumberInItsMessageRound)
     EXPECT_EQ(shown, "88");
 }
 
-TEST(NumberEntry, DirectModeIsDecidedByTheCaptionAndReadFromTheTag)
+TEST(NumberEntry, TheDirectMarkIsShownWithEveryChangeOfTheMode)
 {
     DialRig rig;
-    // A mark without the mode: DIRECT looks at the caption and switches off.
-    rig.window.dirCaptionText = "DIR";
-    rig.window.dirTagValue = 0;
-    rig.entry.SpeedButton20Click();
-    EXPECT_EQ(rig.window.dirCaptionText, "");
-    EXPECT_EQ(rig.window.dirTagValue, 0);
-    // The Tag alone decides whether a key dials.
-    rig.window.dirTagValue = 1;
-    rig.entry.SpeedButton1Click("6");
+    std::vector<bool> shown;
+    for (int press = 0; press < 3; ++press) {
+        rig.entry.SpeedButton20Click();
+        shown.push_back(rig.window.directShown);
+        EXPECT_EQ(rig.window.directShown, rig.entry.directMode());
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
+    rig.entry.SpeedButton1Click(6);  // the "6" key
     EXPECT_EQ(rig.playedLetters(), "6");
+}
+
+// One key in direct mode asks the window for no more than it must: show the
+// key, one round of messages, the delay, then show the emptied display.
+TEST(NumberEntry, ADirectModeKeyMakesFourCallsIntoTheWindow)
+{
+    DialRig rig;
+    rig.entry.SpeedButton20Click();
+    rig.window.calls = 0;
+    rig.window.log.clear();
+    std::vector<std::string> shownDisplays;
+    rig.window.atRound(1, [&] { shownDisplays.push_back(rig.window.display); });
+    char key = '7';
+    EXPECT_FALSE(rig.entry.FormKeyPress(key));
+    EXPECT_EQ(rig.window.calls, 4);
+    EXPECT_EQ(shownDisplays, (std::vector<std::string>{"7"}));
+    EXPECT_EQ(rig.window.display, "");
+    EXPECT_EQ(rig.window.log, (std::vector<std::string>{"play:7.wav", "msg", "pause:18"}));
 }
 
 }  // namespace

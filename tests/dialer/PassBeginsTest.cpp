@@ -37,7 +37,7 @@ TEST_P(PassBegins, IsToldOncePerPass)
 {
     const PassBeginsCase& c = GetParam();
     DialRig rig;
-    rig.window.display = c.display;
+    rig.dial.setDisplayText(c.display);
     rig.dial.setPassBegins([&] {
         rig.window.log.push_back("begin");
         if (c.hookThrows)

@@ -36,7 +36,7 @@ TEST(DialogPlacement, OnTheScreenOfTheMainWindow)
     QWidget mainWindow;
     mainWindow.resize(200, 100);
     TfrmMem mem(&mainWindow);
-    TfrmEdit edit(&mainWindow);
+    TfrmEdit& edit = *mem.findChild<TfrmEdit*>();
     mem.setMemoryFile({dir.file("Kalvoro.mem"), {}});
     for (const PlacementRow& row : rows) {
         SCOPED_TRACE(row.what);

@@ -24,9 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "dialer/MainWindowPort.h"
 #include "forms/ErrorBox.h"
-#include "forms/Forms.h"
 #include "forms/ModalResult.h"
 #include "forms/UfrmEdit.h"
 #include "forms/UfrmMem.h"
@@ -41,25 +39,6 @@ phonebook::PhoneBook Book(const std::string& path)
 {
     return phonebook::PhoneBook({path, {}});
 }
-
-// The main window as the Memory dialog sees it: only the display text counts.
-class FakeMainWindow : public dialer::MainWindowPort {
-public:
-    std::string display;
-
-    std::string displayText() const override { return display; }
-    void setDisplayText(const std::string& text) override { display = text; }
-    std::string dirCaption() const override { return ""; }
-    void setDirCaption(const std::string&) override {}
-    int dirTag() const override { return 0; }
-    void setDirTag(int) override {}
-    int trackBarPosition() const override { return 18; }
-    void setSpeedCaption(const std::string&) override {}
-    void redrawDisplay() override {}
-    void processMessages() override {}
-    void closeWindow() override {}
-    void runMemoryCommand() override {}
-};
 
 using testsupport::CloseLeftovers;
 using testsupport::RunScript;
@@ -91,35 +70,29 @@ protected:
     {
         testsupport::StartTest();
         path = dir.file("Kalvoro.mem");
-        edit = std::make_unique<TfrmEdit>();
-        frmEdit = edit.get();
         mem = std::make_unique<TfrmMem>();
-        frmMem = mem.get();
-        mem->setMainWindow(&mainWindow);
+        // The dialog's own item editor.
+        edit = mem->findChild<TfrmEdit*>();
+        ASSERT_NE(edit, nullptr);
         mem->setMemoryFile({path, {}});
         using testsupport::Control;
         ListBox = Control<QListWidget>(mem.get(), "ListBox");
         SpeedButton1 = Control<QToolButton>(mem.get(), "SpeedButton1");
         SpeedButton2 = Control<QToolButton>(mem.get(), "SpeedButton2");
         SpeedButton3 = Control<QToolButton>(mem.get(), "SpeedButton3");
-        Label1 = Control<QLabel>(edit.get(), "Label1");
-        Label2 = Control<QLabel>(edit.get(), "Label2");
-        edtQRA = Control<QLineEdit>(edit.get(), "edtQRA");
-        edtNumber = Control<QLineEdit>(edit.get(), "edtNumber");
-        btnOk = Control<QPushButton>(edit.get(), "btnOk");
-        btnCancel = Control<QPushButton>(edit.get(), "btnCancel");
+        Label1 = Control<QLabel>(edit, "Label1");
+        Label2 = Control<QLabel>(edit, "Label2");
+        edtQRA = Control<QLineEdit>(edit, "edtQRA");
+        edtNumber = Control<QLineEdit>(edit, "edtNumber");
+        btnOk = Control<QPushButton>(edit, "btnOk");
+        btnCancel = Control<QPushButton>(edit, "btnCancel");
         SetErrorBoxHandler([this](const QString& message) { errors << message; });
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, &CloseLeftovers);
         watchdog.start(10000);
     }
 
-    void TearDown() override
-    {
-        SetErrorBoxHandler({});
-        frmMem = nullptr;
-        frmEdit = nullptr;
-    }
+    void TearDown() override { SetErrorBoxHandler({}); }
 
     // Types text into an edit as keys, replacing what it held.
     static void Retype(QLineEdit* edit, const QString& text)
@@ -131,9 +104,8 @@ protected:
 
     TempDir dir;
     std::string path;
-    FakeMainWindow mainWindow;
-    std::unique_ptr<TfrmEdit> edit;
     std::unique_ptr<TfrmMem> mem;
+    TfrmEdit* edit = nullptr;
     QStringList errors;
     QTimer watchdog;
     // The windows' controls, found by their names as a user finds them on screen.
@@ -256,7 +228,7 @@ TEST_F(Dialogs, ClickBelowTheNamesKeepsTheSelectionEnterActsOn)
         QTest::mouseDClick(ListBox->viewport(), Qt::LeftButton, {}, below);
     }});
     EXPECT_EQ(mem->exec(), mrOk);
-    EXPECT_EQ(mainWindow.display, "123");
+    EXPECT_EQ(mem->pickedNumber(), "123");
 }
 
 // A number longer than the field's typing limit is shown whole and stored
@@ -541,7 +513,7 @@ TEST_F(Dialogs, NoVisibleSelectionIsNeverActedOn)
     });
     EXPECT_EQ(mem->exec(), mrCancel);
     EXPECT_EQ(errors, QStringList({"List index out of bounds.", "List index out of bounds."}));
-    EXPECT_EQ(mainWindow.display, "");
+    EXPECT_EQ(mem->pickedNumber(), "");
     EXPECT_EQ(ReadBytes(path), before);
 }
 
@@ -549,13 +521,12 @@ TEST_F(Dialogs, EnterPicksTheSelectedNumber)
 {
     Book(path).StoreEntry("Petr", "123");
     Book(path).StoreEntry("Anna", "5");
-    mainWindow.display = "77";
     RunScript({[&] {
         SelectName(ListBox, "Petr");
         QTest::keyClick(ListBox, Qt::Key_Return);
     }});
     EXPECT_EQ(mem->exec(), mrOk);
-    EXPECT_EQ(mainWindow.display, "123");  // replaced, not appended
+    EXPECT_EQ(mem->pickedNumber(), "123");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
@@ -571,7 +542,7 @@ TEST_F(Dialogs, DoubleClickPicksTheClickedNumber)
         QTest::mouseDClick(ListBox->viewport(), Qt::LeftButton, {}, at);
     }});
     EXPECT_EQ(mem->exec(), mrOk);
-    EXPECT_EQ(mainWindow.display, "123");
+    EXPECT_EQ(mem->pickedNumber(), "123");
 }
 
 TEST_F(Dialogs, EmptyListReportsOutOfBoundsAndStaysOpen)
@@ -593,7 +564,7 @@ TEST_F(Dialogs, EmptyListReportsOutOfBoundsAndStaysOpen)
     EXPECT_EQ(mem->exec(), mrCancel);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(errors, QStringList({"List index out of bounds.", "List index out of bounds."}));
-    EXPECT_EQ(mainWindow.display, "");
+    EXPECT_EQ(mem->pickedNumber(), "");
 }
 
 TEST_F(Dialogs, RefusedNameIsReportedAndNothingWritten)
@@ -665,7 +636,7 @@ TEST_F(Dialogs, Windows1250NamesShownDecodedAndKeptAsBytes)
         },
     });
     EXPECT_EQ(mem->exec(), mrOk);
-    EXPECT_EQ(mainWindow.display, "222");
+    EXPECT_EQ(mem->pickedNumber(), "222");
     EXPECT_EQ(ReadBytes(path), "[Memory]\r\n\x8Aimon=999\r\n\xC8"
                                "ern\xFD=222\r\nAdam=333\r\n");
 }

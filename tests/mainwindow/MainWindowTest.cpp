@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -24,13 +26,14 @@
 
 #include "dialer/Keypad.h"
 #include "forms/ErrorBox.h"
-#include "forms/Forms.h"
 #include "forms/ModalResult.h"
 #include "forms/UfrmMain.h"
 #include "forms/UfrmMem.h"
 #include "forms/VirtualKeys.h"
+#include "phonebook/PhoneBook.h"
 #include "platform/ProgramDir.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/TempDir.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/LEDLabel.h"
 #include "widgets/Label3D.h"
@@ -61,6 +64,8 @@ protected:
         SpeedButton19 = Control<QAbstractButton>(window.get(), "SpeedButton19");
         SpeedButton5 = Control<QAbstractButton>(window.get(), "SpeedButton5");
         BalloonHint1 = window->findChild<BalloonHint*>();
+        // The Memory dialog never reads a phone book but the test's own.
+        window->findChild<TfrmMem*>()->setMemoryFile({bookDir.file("Kalvoro.mem"), {}});
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -68,7 +73,6 @@ protected:
 
     void TearDown() override
     {
-        frmMem = nullptr;
         window.reset();
         SetErrorBoxHandler({});
     }
@@ -124,6 +128,7 @@ protected:
         }
     }
 
+    TempDir bookDir;
     std::unique_ptr<TfrmMain> window;
     std::vector<std::string> played;
     std::vector<int> pauses;
@@ -146,7 +151,7 @@ TEST_F(MainWindowTest, StartsEmptyAt18WithTheSliderFocused)
 {
     EXPECT_EQ(window->displayText(), "");
     EXPECT_EQ(lblDIR->text(), "");
-    EXPECT_EQ(window->dirTag(), 0);
+    EXPECT_FALSE(window->directMode());
     EXPECT_EQ(TrackBar->value(), 18);
     EXPECT_EQ(lblSpeed->text(), "18ms");
     EXPECT_EQ(window->LastNumber, "");
@@ -162,8 +167,25 @@ TEST_F(MainWindowTest, StartsEmptyAt18WithTheSliderFocused)
 
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), TrackBar);
-    act("[5][RE/DIAL][DIRECT][MEMORY]");
-    EXPECT_EQ(QApplication::focusWidget(), TrackBar) << "a speed button took the focus";
+    {
+        ModalAnswerer closeMemory([](QWidget* modal) { modal->close(); });
+        act("[5][RE/DIAL][DIRECT][MEMORY]");
+        EXPECT_TRUE(closeMemory.answered);
+    }
+    // The window's own focus: which window is active after the dialog is the
+    // window manager's business, and the offscreen platform has none.
+    EXPECT_EQ(window->focusWidget(), TrackBar) << "a speed button took the focus";
+}
+
+// A translated or restyled caption cannot change what a key enters.
+TEST_F(MainWindowTest, AKeyIsKnownByItsPlaceOnThePadNotByItsCaption)
+{
+    for (int n = 1; n <= 16; ++n) {
+        auto* key = testsupport::Control<QAbstractButton>(window.get(), ("SpeedButton" + std::to_string(n)).c_str());
+        key->setText(QStringLiteral("?"));
+        QTest::mouseClick(key, Qt::LeftButton);
+    }
+    EXPECT_EQ(window->displayText(), "123A456B789C*0+D");
 }
 
 TEST_F(MainWindowTest, FixedSizeWithMinimiseButNoMaximise)
@@ -194,7 +216,7 @@ const EntryRow kEntryRows[] = {
     {"b", "B", "", "", ""},
     {"#E", "", "", "", ""},
     {"12*+aBcd", "12*+ABCD", "", "", ""},
-    {"1m2M3", "123", "", "", ""},  // no memory dialog here: nothing to open
+    {"1m2M3", "123", "", "", ""},  // the Memory dialog opens twice and is closed unpicked
     {"12.-x", "12", "", "", ""},   // "." must not count as Delete
     {"123<Enter>", "", "123", "123", ""},
     {"123<KeypadEnter><Enter>", "", "123123", "123", ""},
@@ -217,12 +239,19 @@ TEST_P(KeypadKeyboardAndCommands, Row)
 {
     const EntryRow& row = GetParam();
     SCOPED_TRACE(row.script);
+    // Whatever opens modally is closed at once, as a user would close it.
+    QTimer closeModals;
+    QObject::connect(&closeModals, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closeModals.start(10);
     act(row.script);
     EXPECT_EQ(window->displayText(), row.display);
     EXPECT_EQ(playedKeys(), row.played);
     EXPECT_EQ(window->LastNumber, row.last);
     EXPECT_EQ(lblDIR->text().toStdString(), row.mark);
-    EXPECT_EQ(window->dirTag(), *row.mark ? 1 : 0);
+    EXPECT_EQ(window->directMode(), *row.mark != 0);
     EXPECT_EQ(pauses, std::vector<int>(played.size(), 18)) << "one pause per tone, at the slider's position";
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
@@ -427,13 +456,17 @@ TEST_F(MainWindowTest, EveryControlAtItsPlaceWithItsTexts)
 TEST_F(MainWindowTest, EveryCaptionFitsItsControl)
 {
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->window() != window.get())
+            continue;  // the dialogs' own buttons are checked with the dialogs
         SCOPED_TRACE(b->objectName().toStdString());
         EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
         EXPECT_LE(b->sizeHint().height(), b->height());
     }
     // The widest captions the labels get: the mark, the slowest delay, the title.
-    window->setDirCaption("DIR");
-    window->setSpeedCaption("25ms");
+    act("[DIRECT]");
+    TrackBar->setValue(25);
+    ASSERT_EQ(lblDIR->text(), "DIR");
+    ASSERT_EQ(lblSpeed->text(), "25ms");
     for (QLabel* label : {lblDIR, lblSpeed, static_cast<QLabel*>(Label3D1)}) {
         SCOPED_TRACE(label->objectName().toStdString());
         const QFontMetrics fm(label->font());
@@ -464,108 +497,138 @@ TEST_F(MainWindowTest, CommandHintsShowAsBalloonsAndTheKeypadHasNone)
     EXPECT_GE(balloon->geometry().top(), pointer.y());
 }
 
-// The Memory dialog stood in by one that answers at once.
-class AnsweringMem : public TfrmMem {
-public:
-    using TfrmMem::TfrmMem;
-    std::function<int()> answer;
-    int shows = 0;
-    int exec() override
+// The window's own Memory dialog, over a phone book of the test's, answered
+// from inside its modal show.
+class MemoryCommand : public MainWindowTest {
+protected:
+    void SetUp() override
     {
-        ++shows;
-        return answer();
+        MainWindowTest::SetUp();
+        mem = window->findChild<TfrmMem*>();
+        ASSERT_NE(mem, nullptr);
+        useBook({});
     }
+
+    // A fresh phone book holding these name=number lines.
+    void useBook(const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        const std::string path = dir.file("Kalvoro" + std::to_string(++books) + ".mem");
+        for (const auto& [name, number] : entries)
+            phonebook::PhoneBook({path, {}}).StoreEntry(name, number);
+        mem->setMemoryFile({path, {}});
+    }
+
+    // Runs the script while the next modal window is open.
+    std::unique_ptr<ModalAnswerer> answerWith(std::function<void(QDialog*)> answer)
+    {
+        return std::make_unique<ModalAnswerer>([this, answer](QWidget* modal) {
+            ++shows;
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            EXPECT_EQ(dialog, mem);
+            if (dialog != nullptr)
+                answer(dialog);
+        });
+    }
+
+    static void pressEnter(QDialog* dialog)
+    {
+        QTest::keyClick(testsupport::Control<QListWidget>(dialog, "ListBox"), Qt::Key_Return);
+    }
+
+    TempDir dir;
+    int books = 0;
+    int shows = 0;
+    TfrmMem* mem = nullptr;
 };
 
-TEST_F(MainWindowTest, MemoryCommandDialsAPickedNumber)
+TEST_F(MemoryCommand, DialsAPickedNumber)
 {
-    AnsweringMem mem(window.get());
-    mem.setMainWindow(window.get());
-    frmMem = &mem;
-
-    // A pick writes the number into the display and answers OK: dialed at once.
-    mem.answer = [this] {
-        window->setDisplayText("123");
-        return mrOk;
-    };
-    act("45m");
-    EXPECT_EQ(mem.shows, 1);
+    // A pick answers OK with its number: it replaces the display and is dialed at once.
+    useBook({{"Anna", "123"}});
+    {
+        auto answerer = answerWith(pressEnter);
+        act("45m");
+    }
+    EXPECT_EQ(shows, 1);
     EXPECT_EQ(playedKeys(), "123");
     EXPECT_EQ(window->LastNumber, "123");
     EXPECT_EQ(window->displayText(), "");
 
     // Cancel: the display keeps what it held.
-    mem.answer = [] { return mrCancel; };
-    act("67M");
-    EXPECT_EQ(mem.shows, 2);
+    {
+        auto answerer = answerWith([](QDialog* dialog) { dialog->reject(); });
+        act("67M");
+    }
+    EXPECT_EQ(shows, 2);
     EXPECT_EQ(window->displayText(), "67");
     EXPECT_EQ(playedKeys(), "123");
 
-    // The MEMORY button does the same; an OK with an empty display dials nothing.
-    mem.answer = [this] {
-        window->setDisplayText("");
-        return mrOk;
-    };
-    act("[MEMORY]");
-    EXPECT_EQ(mem.shows, 3);
+    // The MEMORY button does the same; an OK with an empty number dials nothing.
+    useBook({{"Empty", ""}});
+    {
+        auto answerer = answerWith(pressEnter);
+        act("[MEMORY]");
+    }
+    EXPECT_EQ(shows, 3);
+    EXPECT_EQ(window->displayText(), "");
     EXPECT_EQ(playedKeys(), "123");
     EXPECT_EQ(window->LastNumber, "123");
 }
 
-TEST_F(MainWindowTest, MemoryCommandRunsTheRealDialogModally)
+TEST_F(MemoryCommand, TheDialogIsMadeOnceAndReused)
 {
-    TfrmMem mem(window.get());
-    mem.setMainWindow(window.get());
-    frmMem = &mem;
-    bool seen = false;
-    ModalAnswerer answerer([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        seen = dialog == &mem;
-        window->setDisplayText("9");
-        if (dialog)
-            dialog->done(mrOk);
-    });
-    act("[MEMORY]");
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(playedKeys(), "9");
+    useBook({{"Anna", "9"}});
+    for (int run = 0; run < 2; ++run) {
+        auto answerer = answerWith(pressEnter);
+        act("[MEMORY]");
+    }
+    EXPECT_EQ(shows, 2);
+    EXPECT_EQ(playedKeys(), "99");
+    EXPECT_EQ(window->findChildren<TfrmMem*>().size(), 1);
+    EXPECT_EQ(mem->findChildren<QDialog*>().size(), 1) << "the Memory dialog's one item editor";
 }
 
-TEST_F(MainWindowTest, AFailureInAHandlerIsShownAndTheProgramGoesOn)
+TEST_F(MemoryCommand, AFailureInAHandlerIsShownAndTheProgramGoesOn)
 {
-    AnsweringMem mem(window.get());
-    frmMem = &mem;
-    mem.answer = []() -> int { throw std::runtime_error("List index out of bounds"); };
-    act("1m");
+    {
+        auto answerer = answerWith([](QDialog* dialog) {
+            // A double-click on the empty list fails; the dialog stays open.
+            QTest::mouseDClick(testsupport::Control<QListWidget>(dialog, "ListBox")->viewport(), Qt::LeftButton);
+            dialog->reject();
+        });
+        act("1m");
+    }
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.front(), "List index out of bounds.");
     act("2<Enter>");
     EXPECT_EQ(playedKeys(), "12");
 }
 
-TEST_F(MainWindowTest, TheRealErrorBoxIsTitledKalvoro)
+TEST_F(MemoryCommand, TheRealErrorBoxIsTitledKalvoro)
 {
     SetErrorBoxHandler({});  // the real message box this time
-    AnsweringMem mem(window.get());
-    frmMem = &mem;
-    mem.answer = []() -> int { throw std::runtime_error("Unable to write to Kalvoro.mem"); };
-
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    ModalAnswerer answerer([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr) {
-            ADD_FAILURE() << "not a message box: " << modal->metaObject()->className();
-            modal->close();
-            return;
-        }
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
+    std::unique_ptr<ModalAnswerer> boxAnswerer;
+    auto answerer = answerWith([&](QDialog* dialog) {
+        boxAnswerer = std::make_unique<ModalAnswerer>([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr) {
+                ADD_FAILURE() << "not a message box: " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseDClick(testsupport::Control<QListWidget>(dialog, "ListBox")->viewport(), Qt::LeftButton);
+        dialog->reject();
     });
     act("m");
     EXPECT_EQ(title, "Kalvoro");
-    EXPECT_EQ(text, "Unable to write to Kalvoro.mem.");
+    EXPECT_EQ(text, "List index out of bounds.");
     EXPECT_EQ(icon, QMessageBox::Critical);
     act("5");
     EXPECT_EQ(window->displayText(), "5");

@@ -93,7 +93,6 @@ Pass dial(platform::SoundService& service, const std::string& display, int delay
 {
     Pass pass;
     dialer::testing::FakeWindow window;
-    window.display = display;
     window.trackBar = delay;
     dialer::DialSequence sequence(
         window,
@@ -104,6 +103,7 @@ Pass dial(platform::SoundService& service, const std::string& display, int delay
             pass.longestPlayMs = std::max(pass.longestPlayMs, pass.playMs.back());
         },
         platform::ProgramDir());
+    sequence.setDisplayText(display);
     sequence.setPassBegins([&] {
         const std::string problem = service.beginPass();
         if (!problem.empty())

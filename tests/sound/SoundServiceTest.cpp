@@ -167,10 +167,10 @@ TEST_P(DialPass, CapturedAudioDecodesToTheNumberWithTonesSpacedByTheDelay)
     const double bufferMs = capture.service().deviceBufferFrames() * 1000.0 / rate;
 
     dialer::testing::FakeWindow window;
-    window.display = c.display;
     window.trackBar = c.delay;
     dialer::DialSequence dial(
         window, [&](const std::string& path) { capture.service().play(path); }, soundDir);
+    dial.setDisplayText(c.display);
     std::this_thread::sleep_for(30ms);
     {
         soundtest::RealtimeScope realtime;
@@ -184,7 +184,7 @@ TEST_P(DialPass, CapturedAudioDecodesToTheNumberWithTonesSpacedByTheDelay)
                       fs::copy_options::overwrite_existing);
 
     EXPECT_EQ(dial.LastNumber, c.display);
-    EXPECT_EQ(window.displayText(), "");
+    EXPECT_EQ(window.display, "");
     EXPECT_EQ(soundtest::decodeDtmf48k(audio), c.expected);
 
     // Which positions of the display made a sound, in order.

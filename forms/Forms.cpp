@@ -1,5 +1,0 @@
-#include "forms/Forms.h"
-
-TfrmMain* frmMain = nullptr;
-TfrmMem* frmMem = nullptr;
-TfrmEdit* frmEdit = nullptr;
