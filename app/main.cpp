@@ -17,10 +17,8 @@
 
 #include "app/CommandLine.h"
 #include "app/ExitAfterFirstPaint.h"
-#include "app/InstanceClient.h"
-#include "app/InstanceServer.h"
-#include "app/InstanceSocketPath.h"
 #include "app/RequestReceiver.h"
+#include "app/SingleInstance.h"
 #include "forms/ErrorBox.h"
 #include "forms/UfrmMain.h"
 #include "platform/SoundService.h"
@@ -49,7 +47,7 @@ int main(int argc, char* argv[])
     // Read the command line and try the running copy before any window system
     // is needed: --help, --version and a hand-over work without a display.
     CommandLine commandLine;
-    QString socketPath;
+    std::optional<instance::SingleInstance> single;
     bool handedOver = false;
     {
         QCoreApplication core(argc, argv);
@@ -59,12 +57,15 @@ int main(int argc, char* argv[])
             std::fputs(qPrintable(commandLine.output), commandLine.exitCode == 0 ? stdout : stderr);
             return commandLine.exitCode;
         }
-        socketPath = QString::fromStdString(
-            instance::InstanceSocketPath(std::getenv("XDG_RUNTIME_DIR"), QDir::tempPath().toStdString()));
+        const std::string socketPath =
+            instance::InstanceSocketPath(std::getenv("XDG_RUNTIME_DIR"), QDir::tempPath().toStdString());
         instance::Request request;
         if (commandLine.number)
             request = {instance::Request::Kind::Dial, *commandLine.number};
-        handedOver = !socketPath.isEmpty() && instance::HandToRunningCopy(socketPath, request);
+        if (!socketPath.empty()) {
+            single.emplace(socketPath);
+            handedOver = single->claim(request) == instance::SingleInstance::Role::HandedOver;
+        }
         if (handedOver && commandLine.numberError.isEmpty())
             return 0;
     }
@@ -108,9 +109,8 @@ int main(int argc, char* argv[])
 
     // From now on a second start hands its number to this window.
     instance::RequestReceiver receiver(*frmMain);
-    instance::InstanceServer server([&receiver](const instance::Request& r) { receiver.receive(r); });
-    if (!socketPath.isEmpty())
-        server.listen(socketPath);
+    if (single)
+        single->listen([&receiver](const instance::Request& r) { receiver.receive(r); });
 
     if (commandLine.number)
         frmMain->setDisplayText(*commandLine.number);
@@ -120,6 +120,8 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &app, [&commandLine] { ShowErrorBox(commandLine.numberError); });
     QTimer::singleShot(50, &app, [&openSound] { openSound(); });
     const int code = app.exec();
+    // The socket goes with the application object it was made under.
+    single.reset();
     frmMain.reset();
     return code;
 }

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ struct CommandLineRow {
 
 TEST(CommandLine, HelpVersionAndOneNumber)
 {
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8"));
     const QString bad = QStringLiteral("Not a number to dial: ");
     const CommandLineRow rows[] = {
         {{}, false, 0, {}, std::nullopt, {}},

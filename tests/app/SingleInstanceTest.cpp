@@ -1,5 +1,5 @@
-// The single-window socket: where it lives, what it lets through, a stale
-// socket file, and who may talk to it.
+// One window per user: which start serves, where its socket lives, what it
+// lets through, a stale socket file, and who may talk to it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalSocket>
@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,20 +17,22 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/InstanceClient.h"
-#include "app/InstanceServer.h"
-#include "app/InstanceSocketPath.h"
-#include "app/PeerCredentials.h"
+#include "app/SingleInstance.h"
 
 namespace {
 
 using instance::Request;
+using instance::SingleInstance;
 using Kind = instance::Request::Kind;
+using Role = SingleInstance::Role;
+using namespace std::chrono_literals;
 
 std::string Mode(const std::string& path)
 {
@@ -90,30 +94,44 @@ protected:
         socket.abort();
     }
 
-    // HandToRunningCopy blocks, so it runs beside the event loop the server needs.
-    bool handOver(const Request& request)
+    // Runs f (which blocks) beside the event loop the serving copy needs.
+    template <class F>
+    static auto besideTheLoop(F f)
     {
         std::atomic<bool> done{false};
-        bool taken = false;
+        decltype(f()) result{};
         std::thread client([&] {
-            taken = instance::HandToRunningCopy(path, request);
+            result = f();
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
         client.join();
-        return taken;
+        return result;
+    }
+
+    bool handOver(const Request& request)
+    {
+        return besideTheLoop([&] { return instance::HandToRunningCopy(path, request); });
+    }
+
+    // This test's copy takes the lock and listens.
+    bool serve()
+    {
+        server.emplace(path.toStdString());
+        return server->claim(Request{}, 0ms) == Role::Serves &&
+               server->listen([this](const Request& r) { received.push_back(r); });
     }
 
     QTemporaryDir dir_;
     QString path;
     std::vector<Request> received;
-    instance::InstanceServer server{[this](const Request& r) { received.push_back(r); }};
+    std::optional<SingleInstance> server;
 };
 
 TEST_F(InstanceServerTest, ASecondStartHandsItsRequestOver)
 {
     EXPECT_FALSE(handOver(Request{Kind::Dial, "1"}));  // nobody listens yet
-    ASSERT_TRUE(server.listen(path));
+    ASSERT_TRUE(serve());
     EXPECT_EQ(Mode(path.toStdString()), "448");  // 0700: this user only
     EXPECT_TRUE(handOver(Request{Kind::Dial, "5550123"}));
     EXPECT_TRUE(handOver(Request{}));
@@ -123,7 +141,7 @@ TEST_F(InstanceServerTest, ASecondStartHandsItsRequestOver)
 
 TEST_F(InstanceServerTest, AnythingButAShortWellFormedLineIsDropped)
 {
-    ASSERT_TRUE(server.listen(path));
+    ASSERT_TRUE(serve());
     const QByteArray junk[] = {
         "dial 555-0123\n",
         "dial 12x\n",
@@ -148,7 +166,7 @@ TEST_F(InstanceServerTest, AnythingButAShortWellFormedLineIsDropped)
 
 TEST_F(InstanceServerTest, ASilentSenderIsCutOffAndOthersStillGetThrough)
 {
-    ASSERT_TRUE(server.listen(path));
+    ASSERT_TRUE(serve());
     QLocalSocket silent;
     silent.connectToServer(path);
     ASSERT_TRUE(silent.waitForConnected(2000));
@@ -174,8 +192,74 @@ TEST_F(InstanceServerTest, AStaleSocketFromAKilledCopyDoesNotStopANewStart)
     ASSERT_NE(Mode(path.toStdString()), "missing");
 
     EXPECT_FALSE(handOver(Request{}));
-    ASSERT_TRUE(server.listen(path));
+    ASSERT_TRUE(serve());
     EXPECT_TRUE(handOver(Request{Kind::Dial, "7"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
+}
+
+// Starts made together race for the lock beside the socket: one serves, the
+// others hand their requests to it, whenever it gets round to listening.
+TEST_F(InstanceServerTest, OneStartServesTheOthersHandOver)
+{
+    server.emplace(path.toStdString());
+    ASSERT_EQ(server->claim(Request{}, 0ms), Role::Serves);
+    ASSERT_EQ(server->claim(Request{}, 0ms), Role::Serves) << "asking again changes nothing";
+
+    // A later start waits while the winner has not listened yet.
+    std::atomic<bool> started{false};
+    std::optional<Role> later;
+    std::thread second([&] {
+        SingleInstance copy(path.toStdString());
+        started = true;
+        later = copy.claim(Request{Kind::Dial, "12"}, 10s);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 2000));
+    QTest::qWait(200);
+    ASSERT_TRUE(server->listen([this](const Request& r) { received.push_back(r); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 10000));
+    second.join();
+    EXPECT_EQ(later, Role::HandedOver);
+    EXPECT_EQ(received, (std::vector<Request>{Request{Kind::Dial, "12"}}));
+}
+
+// A start that came and went while the serving copy was still making its
+// window: its line waited in the socket.
+TEST_F(InstanceServerTest, ARequestMadeBeforeTheWindowExistsIsNotLost)
+{
+    server.emplace(path.toStdString());
+    ASSERT_EQ(server->claim(Request{}, 0ms), Role::Serves);
+    EXPECT_EQ(Mode(path.toStdString()), "448");  // 0700: this user only
+    sendRaw("dial 55\n");
+    ASSERT_TRUE(server->listen([this](const Request& r) { received.push_back(r); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 5000));
+    EXPECT_EQ(received, (std::vector<Request>{Request{Kind::Dial, "55"}}));
+}
+
+// A lock held with no socket beside it (its holder hangs before it can open
+// one): the others wait for a while, then run on their own.
+TEST_F(InstanceServerTest, ALockHolderWithoutASocketLeavesTheOthersAlone)
+{
+    const std::string lockPath = path.toStdString() + ".lock";
+    const int holder = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    SingleInstance copy(path.toStdString());
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(copy.claim(Request{}, 300ms), Role::Alone);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, 300ms);
+    EXPECT_FALSE(copy.listen([](const Request&) {})) << "only the lock's holder listens";
+    EXPECT_EQ(Mode(path.toStdString()), "missing") << "nor touches the socket";
+    ::close(holder);
+}
+
+TEST_F(InstanceServerTest, TheLockIsFreeAgainWhenItsHolderEnds)
+{
+    std::optional<SingleInstance> first(std::in_place, path.toStdString());
+    ASSERT_EQ(first->claim(Request{}, 0ms), Role::Serves);
+    ASSERT_TRUE(first->listen([](const Request&) {}));
+    first.reset();
+    EXPECT_TRUE(serve());
+    EXPECT_TRUE(handOver(Request{Kind::Dial, "9"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
 }
 
