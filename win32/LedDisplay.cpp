@@ -98,10 +98,4 @@ void SetLedCaption(HWND led, const std::string& caption)
     }
 }
 
-std::string LedCaption(HWND led)
-{
-    const LedState* state = StateOf(led);
-    return state ? state->caption : std::string();
-}
-
 }  // namespace win32

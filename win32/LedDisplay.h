@@ -10,8 +10,8 @@ namespace win32 {
 // Registers the window class "TLEDLabel" once.
 void RegisterLedDisplay(HINSTANCE instance);
 
-// The caption, read and set; setting it redraws the control.
+// Sets the caption, which redraws the control; the dialer holds the text, so
+// nothing reads it back.
 void SetLedCaption(HWND led, const std::string& caption);
-std::string LedCaption(HWND led);
 
 }  // namespace win32
