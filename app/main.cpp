@@ -21,6 +21,7 @@
 #include "app/InstanceServer.h"
 #include "app/InstanceSocketPath.h"
 #include "app/RequestReceiver.h"
+#include "app/Translations.h"
 #include "forms/ErrorBox.h"
 #include "forms/Forms.h"
 #include "forms/UfrmEdit.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[])
     {
         QCoreApplication core(argc, argv);
         nameTheApplication();
+        InstallTranslations(core, QLocale::system(), ProgramTranslationsFolder());
         commandLine = ParseCommandLine(QCoreApplication::arguments());
         if (commandLine.exitNow) {
             std::fputs(qPrintable(commandLine.output), commandLine.exitCode == 0 ? stdout : stderr);
@@ -74,6 +76,10 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     nameTheApplication();
+    // Under Wayland the window's app id is this name, so the shell pairs the
+    // window with its menu entry and icon; X11 pairs them by StartupWMClass.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KALVORO_APP_ID));
+    InstallTranslations(app, QLocale::system(), ProgramTranslationsFolder());
     if (handedOver) {
         // The running window was raised; the reason it got no number is told here.
         ShowErrorBox(commandLine.numberError);

@@ -5,7 +5,11 @@
 #include <exception>
 #include <functional>
 
+#include <QCoreApplication>
 #include <QString>
+
+#include "forms/MessageText.h"
+#include "platform/UserMessage.h"
 
 // Shows "message." in a box titled with the application title, stop icon, OK.
 void ShowErrorBox(const QString& message);
@@ -19,9 +23,11 @@ void Guarded(F&& f)
 {
     try {
         f();
+    } catch (const platform::UserError& e) {
+        ShowErrorBox(MessageText(e.message()));
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowErrorBox(QStringLiteral("Unknown failure"));
+        ShowErrorBox(QCoreApplication::translate("Messages", "Unknown failure"));
     }
 }

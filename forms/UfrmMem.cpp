@@ -131,7 +131,7 @@ void TfrmMem::SpeedButton1Click()
 {
     Guarded([this] {
         if (!frmEdit)
-            throw std::runtime_error("The item editor is missing");
+            throw std::runtime_error(tr("The item editor is missing").toStdString());
         frmEdit->fill(QString(), QString());
         if (frmEdit->exec() != mrOk)
             return;
@@ -144,7 +144,7 @@ void TfrmMem::SpeedButton3Click()
 {
     Guarded([this] {
         if (!frmEdit)
-            throw std::runtime_error("The item editor is missing");
+            throw std::runtime_error(tr("The item editor is missing").toStdString());
         const phonebook::Entry entry = book().entry(selectedName());
         frmEdit->fill(Shown(entry.name.shown), Shown(entry.number.shown));
         if (frmEdit->exec() == mrOk)
@@ -245,7 +245,7 @@ phonebook::StoredText TfrmMem::selectedName() const
 {
     const QListWidgetItem* item = visibleSelection();
     if (!item)
-        throw std::runtime_error("List index out of bounds");
+        throw std::runtime_error(tr("List index out of bounds").toStdString());
     return {item->data(kNameBytesRole).toByteArray().toStdString(), Utf8(item->text())};
 }
 
@@ -253,7 +253,7 @@ void TfrmMem::pickSelected()
 {
     const phonebook::StoredText name = selectedName();
     if (!mainWindow_)
-        throw std::runtime_error("The main window is missing");
+        throw std::runtime_error(tr("The main window is missing").toStdString());
     mainWindow_->setDisplayText(book().entry(name).number.bytes);
     done(mrOk);
 }

@@ -18,8 +18,7 @@ Encoding DetectEncoding(std::string_view fileBytes);
 std::string ShownText(std::string_view bytes);
 
 // The bytes that store shown text in a file of the given encoding. Throws
-// std::runtime_error with the user-facing reason when the encoding cannot
-// hold it.
+// platform::UserError (NameNotInFileEncoding) when the encoding cannot hold it.
 std::string StoredBytes(std::string_view shown, Encoding encoding);
 
 }  // namespace phonebook

@@ -80,7 +80,7 @@ TEST(MemoryFileLocation, AUserFolderThatCannotBeMadeIsReported)
         try {
             book.store({}, "Anna", "1");
         } catch (const std::runtime_error& e) {
-            return e.what() == "Unable to write to " + blocked + "/kalvoro" ? "" : std::string("said: ") + e.what();
+            return e.what() == "UnableToWriteTo " + blocked + "/kalvoro" ? "" : std::string("said: ") + e.what();
         }
         return "the store succeeded";
     });
@@ -112,7 +112,7 @@ TEST(ReadOnlyFile, IsNotReplacedForAnOrdinaryUser)
                 change();
                 return std::string("the ") + what + " succeeded";
             } catch (const std::runtime_error& e) {
-                if (e.what() != "Unable to write to " + path)
+                if (e.what() != "UnableToWriteTo " + path)
                     return std::string("the ") + what + " said: " + e.what();
             }
         }
