@@ -16,7 +16,7 @@ packages=(
 for option in "$@"; do
   case "$option" in
     --test) packages+=(libgtest-dev libspandsp-dev e2fsprogs clang-format
-                       dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool x11-utils
+                       dpkg-dev file desktop-file-utils appstream lintian mandoc xvfb xauth xdotool x11-utils
                        pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus
                        g++-mingw-w64-x86-64-posix googletest wine wine64 nsis) ;;
     --tools) packages+=(clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick) ;;

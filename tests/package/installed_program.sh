@@ -45,7 +45,9 @@ desktop=$(ls "$root"/usr/share/applications/*.desktop)
 metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
 [ "$(basename "$desktop" .desktop)" = "$(basename "$metainfo" .metainfo.xml)" ] || fail "desktop and AppStream ids differ"
 [ -s "$root/usr/share/icons/hicolor/scalable/apps/kalvoro.svg" ] || fail "no icon"
-[ -s "$root/usr/share/man/man1/kalvoro.1" ] || fail "no manual page"
+[ -s "$root/usr/share/man/man1/kalvoro.1.gz" ] || fail "no manual page"
+for doc in copyright changelog.gz; do [ -s "$root/usr/share/doc/kalvoro/$doc" ] || fail "no $doc"; done
+[ -s "$root/usr/lib/kalvoro/translations/kalvoro_cs.qm" ] || fail "no Czech translation"
 grep -qx 'Exec=kalvoro %u' "$desktop" || fail "Exec"
 grep -qx 'MimeType=x-scheme-handler/tel;' "$desktop" || fail "MimeType"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
