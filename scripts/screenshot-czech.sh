@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Kalvoro as a Czech user sees it: starts the program under LANG=cs_CZ.UTF-8
 # on a virtual X server and writes docs/czech-main.png (the window with a
-# number and the balloon on SMAZAT), docs/czech-memory.png (the phone book),
-# docs/czech-item.png (the item editor) and docs/czech-error.png (an error box).
+# number and the balloon on SMAZAT), docs/czech-item.png (the item editor),
+# docs/czech-error.png (an error box), docs/czech-memory.png (the phone book)
+# and docs/czech-delete.png (the Delete question).
 # Needs: xvfb, xdotool, imagemagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,7 +63,6 @@ xdotool key m
 mem=$(xdotool search --sync --onlyvisible --name '^Pam' | head -1)
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell --prefix M_ "$mem")"
-shot "$M_X" "$M_Y" "$M_WIDTH" "$M_HEIGHT" 24 24 czech-memory.png
 xdotool mousemove --sync $((M_X + 8 + 15)) $((M_Y + 260 + 15)) click 1
 item=$(xdotool search --sync --onlyvisible --name '^Polo' | head -1)
 sleep 0.5
@@ -79,4 +79,21 @@ sleep 1
 box=$(xdotool search --sync --onlyvisible --name '^Kalvoro$' | grep -vx "$win" | head -1)
 eval "$(xdotool getwindowgeometry --shell --prefix B_ "$box")"
 shot "$B_X" "$B_Y" "$B_WIDTH" "$B_HEIGHT" 24 24 czech-error.png
-echo "wrote docs/czech-{main,memory,item,error}.png"
+
+# A name that can be stored, then the phone book with it and the question
+# the Delete key asks.
+xdotool key Return
+sleep 0.5
+xdotool windowfocus --sync "$item" 2>/dev/null || true
+xdotool key shift+Tab ctrl+a
+xdotool type --delay 80 "Jan Novák"
+xdotool key alt+o
+sleep 1
+xdotool windowfocus --sync "$mem" 2>/dev/null || true
+shot "$M_X" "$M_Y" "$M_WIDTH" "$M_HEIGHT" 24 24 czech-memory.png
+xdotool key Delete
+sleep 1
+ask=$(xdotool search --sync --onlyvisible --name '^Kalvoro$' | grep -vx "$win" | head -1)
+eval "$(xdotool getwindowgeometry --shell --prefix Q_ "$ask")"
+shot "$Q_X" "$Q_Y" "$Q_WIDTH" "$Q_HEIGHT" 24 24 czech-delete.png
+echo "wrote docs/czech-{main,memory,item,error,delete}.png"

@@ -263,5 +263,9 @@ Tónová (DTMF) volba telefonních čísel: napište nebo naklikejte číslo a p
         <source>The main window is missing</source>
         <translation>Chybí hlavní okno</translation>
     </message>
+    <message>
+        <source>Delete %1?</source>
+        <translation>Smazat položku „%1“?</translation>
+    </message>
 </context>
 </TS>
