@@ -53,6 +53,15 @@ grep -qx 'MimeType=x-scheme-handler/tel;' "$desktop" || fail "MimeType"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 grep -q '<screenshot' "$metainfo" || fail "no screenshot in the AppStream data"
+grep -qx 'StartupNotify=true' "$desktop" || fail "StartupNotify"
+
+step "Czech"
+# The installed translations are found beside the program: the help, Qt's part
+# of it included, is Czech under a Czech locale and English without one.
+help_cs=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=cs_CZ.UTF-8 "$root/usr/bin/kalvoro" --help)
+[[ "$help_cs" == *"Zobrazí tuto nápovědu."* && "$help_cs" != *"Usage:"* ]] || fail "help not in Czech: $help_cs"
+help_en=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 "$root/usr/bin/kalvoro" --help)
+[[ "$help_en" == *"Displays this help."* ]] || fail "help not in English: $help_en"
 
 step "an ordinary user"
 if [ "$(id -u)" -eq 0 ]; then
