@@ -10,7 +10,7 @@ set -euo pipefail
 #   --tools  also the fuzzer's compiler and the screenshot tools
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev
   libsdl2-dev fonts-dejavu-core
 )
 for option in "$@"; do
