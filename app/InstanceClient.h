@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A second start of the program: hands its request to the copy already running.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The running program's end of the single-window socket: accepts one short
 // request line per connection from this same user and hands it on. Whatever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where this user's running copy of the program listens: a socket in a folder
 // only this user can enter, so no one else can reach or replace it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether the process at the other end of a local socket runs as this user.
 namespace instance {

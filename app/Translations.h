@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program in the user's language: Qt's own translation of its standard
 // texts (buttons, the command line's help) and the program's own, chosen by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: the command line, the hand-over to a copy already
 // running, the application object and its title, the one sound service, the
 // three windows, and the message loop until the dialer closes.

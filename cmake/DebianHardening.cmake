@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A released binary gets the hardening Debian builds its own packages with
 # (fortified functions, stack protector, PIE, full RELRO with immediate binding),
 # read from dpkg-buildflags so it follows the distribution's current choice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the number-entry and dial logic needs of the main window: its controls'
 // captions and tags, the slider, a redraw, one round of message handling, closing,

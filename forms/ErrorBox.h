@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's error box: the one place where a failure that escapes a
 // handler is shown. Handlers are entered through Guarded, so no exception ever

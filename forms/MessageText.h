@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's wording of a message raised below the windows, in the language
 // of the installed translation.

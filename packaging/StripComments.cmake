@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on the staged tree before it is packed: the compiler's
 # identification notes are of no use in an installed program, and Debian's own
 # packages drop them as well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The phone memory's operations on the memory file. Each opens the file
 // for itself and keeps nothing of it; names and numbers are the file's bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The memory file's text: files written by the old Windows program are in
 // Windows-1250, files of ours in UTF-8. Shown text is always UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our reader and writer of profile (INI) files, with the reading rules of the
 // Windows profile functions, so a file written by either side reads the same on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A message for the user, raised below the windows: an identifier and its
 // arguments, never a finished sentence, so that the window shows it in the

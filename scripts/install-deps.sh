@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Kalvoro needs to build, run and test.
 # Skips what is already there and waits for a busy package lock instead of failing.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kalvoro as a Czech user sees it: starts the program under LANG=cs_CZ.UTF-8
 # on a virtual X server and writes docs/czech-main.png (the window with a
 # number and the balloon on SMAZAT), docs/czech-memory.png (the phone book),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts the licence's SPDX line at the head of every source file that lacks it:
 # C++ sources and headers, CMake files and shell scripts (after the #! line).
 # With --check it changes nothing and lists the files that lack it (status 1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wording of a message raised below the windows, as this front end shows it.
 #include <string>

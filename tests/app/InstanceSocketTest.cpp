@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-window socket: where it lives, what it lets through, a stale
 // socket file, and who may talk to it.
 #include <QCoreApplication>

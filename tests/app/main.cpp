@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the program-entry suites inside one application object named and
 // versioned as the program is, on the offscreen platform.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window without a toolkit: the controls' state in plain members, an
 // event log, and a message pump that runs scripted actions at chosen rounds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory file's reading and writing rules, one row per case: the file's
 // bytes before, the operation, its expected result and the file's bytes after.
 #include <gtest/gtest.h>

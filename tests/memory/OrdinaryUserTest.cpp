@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an ordinary user meets with the phone book on a POSIX system: an
 // installed copy's shipped phone book, a folder they may not write, a file its
 // owner made read-only. Each check runs in a child switched to that user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phone book's rules, without any window: how stored bytes are shown, how
 // typed text is stored in a file's own encoding, which file is used, and how
 // an installed copy's shipped phone book becomes the user's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stores into a folder or file that cannot be written. Root ignores the
 // permission bits, so the immutable mark (chattr +i) makes them read-only.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as Debian's own tools see it: a release build of the
 # sources is packaged with CPack and lintian must report no error and no
 # warning. Its remaining informational, pedantic and experimental tags are

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The packaged program as an ordinary user meets it: build the .deb, unpack it
 # into a private root, validate its desktop entry and AppStream data, then on a
 # private virtual display store a phone-book entry, dial a number and hear it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program under a Czech locale: the translations are found beside the
 // program, every window text is Czech except the keypad's captions, messages
 // raised below the windows are worded in Czech, the command line's help is

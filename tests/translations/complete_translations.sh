@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a translation lacks a text of the sources: each .ts file is
 # brought up to date with the sources in a scratch copy, and every text that
 # then has no finished translation is listed.
