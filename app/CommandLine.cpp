@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
@@ -8,18 +9,20 @@
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("A touch-tone (DTMF) dialer. Starts with NUMBER in its display, ready to dial "
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine", "A touch-tone (DTMF) dialer. Starts with NUMBER in its display, ready to dial "
                        "with RE/DIAL or Enter. When Kalvoro is already running, the number goes to "
                        "its window instead."));
     // Our own help option: the standard one also offers Qt's options, which this
     // command line does not take (it is read before the window system starts).
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QCoreApplication::translate("CommandLine", "Displays this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("NUMBER"),
-                                 QStringLiteral("A telephone number or a tel: link, such as tel:555-0123."),
-                                 QStringLiteral("[NUMBER]"));
+    parser.addPositionalArgument(
+        QCoreApplication::translate("CommandLine", "NUMBER"),
+        QCoreApplication::translate("CommandLine", "A telephone number or a tel: link, such as tel:555-0123."),
+        QCoreApplication::translate("CommandLine", "[NUMBER]"));
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -43,7 +46,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     if (positional.size() > 1) {
         result.exitNow = true;
         result.exitCode = 1;
-        result.output = QStringLiteral("Give one number at most.\n");
+        result.output = QCoreApplication::translate("CommandLine", "Give one number at most.") + QLatin1Char('\n');
         return result;
     }
     // An empty argument, as some launchers pass for a missing number, asks for nothing.
@@ -52,8 +55,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         const std::string_view view(text.constData(), size_t(text.size()));
         result.number = dialer::TelNumber(view);
         if (!result.number)
-            result.numberError =
-                QStringLiteral("Not a number to dial: ") + QString::fromStdString(dialer::PrintableExcerpt(view));
+            result.numberError = QCoreApplication::translate("CommandLine", "Not a number to dial: %1")
+                                     .arg(QString::fromStdString(dialer::PrintableExcerpt(view)));
     }
     return result;
 }

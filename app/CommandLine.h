@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command line: --help, --version, and one optional NUMBER (a
 // telephone number or a tel: link) that the window starts with, not yet dialed.

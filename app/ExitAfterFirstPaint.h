@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For the start-up benchmark only: once the watched window has painted itself,
 // say so on stdout and end, so start-up time and memory can be measured from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a second start of the program asks of the running one, one short line:
 // "show" (raise the window) or "dial <number>" (put the number in its display).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Carries out on the main window what a second start of the program asked for:
 // the window comes to the front at once; a number goes into the display only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: the command line, the hand-over to a copy already
 // running, the application object and its title, the one sound service, the
 // main window with its dialogs, and the message loop until the dialer closes.
@@ -19,6 +20,7 @@
 #include "app/ExitAfterFirstPaint.h"
 #include "app/RequestReceiver.h"
 #include "app/SingleInstance.h"
+#include "app/Translations.h"
 #include "forms/ErrorBox.h"
 #include "forms/UfrmMain.h"
 #include "platform/SoundService.h"
@@ -52,6 +54,7 @@ int main(int argc, char* argv[])
     {
         QCoreApplication core(argc, argv);
         nameTheApplication();
+        InstallTranslations(core, QLocale::system(), ProgramTranslationsFolder());
         commandLine = ParseCommandLine(QCoreApplication::arguments());
         if (commandLine.exitNow) {
             std::fputs(qPrintable(commandLine.output), commandLine.exitCode == 0 ? stdout : stderr);
@@ -72,6 +75,10 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     nameTheApplication();
+    // Under Wayland the window's app id is this name, so the shell pairs the
+    // window with its menu entry and icon; X11 pairs them by StartupWMClass.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KALVORO_APP_ID));
+    InstallTranslations(app, QLocale::system(), ProgramTranslationsFolder());
     if (handedOver) {
         // The running window was raised; the reason it got no number is told here.
         ShowErrorBox(commandLine.numberError);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every benchmark reports its figures with: medians, percentiles and the
 // processor time this process has used.

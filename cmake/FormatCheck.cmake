@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails the configure step when a C++ file differs from .clang-format, so the
 # style is checked before anything is built. Skipped without clang-format or git.
 find_program(CLANG_FORMAT_EXE NAMES clang-format)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the toolkit-free core for 64-bit Windows with Debian's mingw-w64
 # compilers (the posix threads variant, which std::thread and GoogleTest need).
 # The tests run under Wine. Use with -DKALVORO_GUI=OFF -DKALVORO_SOUND=OFF.

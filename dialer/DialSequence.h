@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DialNumber: turns the display text into one played sound file per character,
 // paced by the slider, then keeps the number for redial and empties the display.

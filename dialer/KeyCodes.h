@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The virtual key codes that FormKeyDown tests. Named apart from <windows.h>'s
 // VK_ macros, which would otherwise rewrite these names wherever both are seen.

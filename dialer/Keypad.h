@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sixteen keys of the pad, written once: what the button says, what it puts
 // in the display, the letter its sound file is stored under and its tone pair.

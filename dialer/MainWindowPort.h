@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the dialer asks of the window it runs in. The dialer holds the number,
 // direct mode and the redial buffer; the window only shows them when told,

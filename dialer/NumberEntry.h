@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's handlers for the keypad, the keyboard, RE/DIAL, CLEAR,
 // DIRECT and the delay slider. Direct mode is held here, the display text and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A telephone number from outside the program (the command line, a tel: link,
 // another copy of the program) turned into display text: only what the keypad

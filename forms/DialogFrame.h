@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame both phone-book dialogs share: a fixed-size dialog with a close
 // box and no minimize or maximize, at its own place on the screen.

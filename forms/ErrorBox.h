@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's error box: the one place where a failure that escapes a
 // handler is shown. Handlers are entered through Guarded, so no exception ever
@@ -5,7 +6,11 @@
 #include <exception>
 #include <functional>
 
+#include <QCoreApplication>
 #include <QString>
+
+#include "forms/MessageText.h"
+#include "platform/UserMessage.h"
 
 // Shows "message." in a box titled with the application title, stop icon, OK.
 void ShowErrorBox(const QString& message);
@@ -19,9 +24,11 @@ void Guarded(F&& f)
 {
     try {
         f();
+    } catch (const platform::UserError& e) {
+        ShowErrorBox(MessageText(e.message()));
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowErrorBox(QStringLiteral("Unknown failure"));
+        ShowErrorBox(QCoreApplication::translate("Messages", "Unknown failure"));
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A modal dialog's outcome, as QDialog::exec returns it: the dialogs finish with
 // done(mrOk) or done(mrCancel); the close box gives mrCancel.

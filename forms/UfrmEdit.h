@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The item editor: the small modal dialog in which one phone-memory entry is
 // typed, a name (QRA) and a number of up to eight keys. It neither reads nor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/UfrmMain.h"
 
 #include "ui_UfrmMain.h"
@@ -175,8 +176,8 @@ void TfrmMain::Label3D1DblClick()
 {
     Guarded([this] {
         QMessageBox about(QMessageBox::NoIcon, QApplication::applicationName(),
-                          QStringLiteral("Kalvoro\n\nA touch-tone (DTMF) dialer: type or click a number and "
-                                         "it is dialed as the tones of its keys."),
+                          tr("Kalvoro\n\nA touch-tone (DTMF) dialer: type or click a number and "
+                             "it is dialed as the tones of its keys."),
                           QMessageBox::Ok, this);
         about.setIconPixmap(windowIcon().pixmap(48, 48));
         about.exec();

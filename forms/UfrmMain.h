@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialer window: the number display, the keypad, the four commands and the
 // delay slider, bound to the number-entry handlers and the dial sequence. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/UfrmMem.h"
 
 #include "ui_UfrmMem.h"
@@ -238,7 +239,7 @@ phonebook::StoredText TfrmMem::selectedName() const
 {
     const QListWidgetItem* item = visibleSelection();
     if (!item)
-        throw std::runtime_error("List index out of bounds");
+        throw std::runtime_error(tr("List index out of bounds").toStdString());
     return {item->data(kNameBytesRole).toByteArray().toStdString(), Utf8(item->text())};
 }
 

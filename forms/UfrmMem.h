@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Memory dialog: the phone book. It lists the names of the memory file,
 // adds and edits entries through its own item editor, and closes with OK on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows' handlers test the old virtual key codes; this is the one place
 // where Qt's key codes are translated to them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The LED display's glyphs as plain geometry: which of the fourteen segments
 // light for a character, and the outline of each segment in a character cell.

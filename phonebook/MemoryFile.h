@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The phone memory's operations on the memory file. Each opens the file
 // for itself and keeps nothing of it; names and numbers are the file's bytes.
@@ -14,9 +15,9 @@ void ListNames(const std::string& path, std::vector<std::string>& list);
 std::string LookUpNumber(const std::string& path, const std::string& name);
 
 // Stores name=number in section "Memory", replacing the number of an existing
-// name. Throws std::runtime_error("Unable to write to <path>") when the file
-// cannot be written, or the reason a name cannot be stored; the file is then
-// unchanged.
+// name. Throws platform::UserError (UnableToWriteTo with the path) when the
+// file cannot be written, or with the reason a name cannot be stored; the file
+// is then unchanged.
 void StoreEntry(const std::string& path, const std::string& name, const std::string& number);
 
 // Removes the line of name from section "Memory", the first one where a file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "phonebook/MemoryFileLocation.h"
 
 #include "platform/FileLayer.h"

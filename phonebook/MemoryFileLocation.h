@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the phone book lives. Beside the program while its folder is writable
 // by the user (a copy in a home folder, the build folder, a USB stick); in the

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "phonebook/PhoneBook.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
 #include "phonebook/TextEncoding.h"
 #include "platform/FileLayer.h"
+#include "platform/UserMessage.h"
 
 namespace phonebook {
 
@@ -46,7 +47,7 @@ platform::ProfileFile PhoneBook::fileToChange() const
     if (!location_.shippedPath.empty()) {
         const std::string folder = platform::FolderOf(location_.path);
         if (!platform::MakePrivateFolder(folder))
-            throw std::runtime_error("Unable to write to " + folder);
+            throw platform::UserError(platform::MessageId::UnableToWriteTo, {folder});
     }
     return file();
 }

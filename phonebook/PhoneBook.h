@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The phone book's one door: every read and every change of the memory file
 // goes through this class. The dialogs only show and collect text (UTF-8);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "phonebook/TextEncoding.h"
 
 #ifdef _WIN32
@@ -11,7 +12,8 @@
 #endif
 
 #include <optional>
-#include <stdexcept>
+
+#include "platform/UserMessage.h"
 
 namespace phonebook {
 
@@ -167,7 +169,7 @@ std::string StoredBytes(std::string_view shown, Encoding encoding)
         return std::string(shown);
     if (auto bytes = EncodeWindows1250(shown))
         return *bytes;
-    throw std::runtime_error("The name cannot be written in this file's Windows-1250 encoding");
+    throw platform::UserError(platform::MessageId::NameNotInFileEncoding);
 }
 
 }  // namespace phonebook

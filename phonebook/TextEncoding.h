@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The memory file's text: files written by the old Windows program are in
 // Windows-1250, files of ours in UTF-8. Shown text is always UTF-8.
@@ -18,8 +19,7 @@ Encoding DetectEncoding(std::string_view fileBytes);
 std::string ShownText(std::string_view bytes);
 
 // The bytes that store shown text in a file of the given encoding. Throws
-// std::runtime_error with the user-facing reason when the encoding cannot
-// hold it.
+// platform::UserError (NameNotInFileEncoding) when the encoding cannot hold it.
 std::string StoredBytes(std::string_view shown, Encoding encoding);
 
 }  // namespace phonebook

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few file operations the core needs, with one implementation for POSIX
 // systems and one for Windows. Paths are UTF-8 text on both; on Windows they

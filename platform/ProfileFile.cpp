@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProfileFile.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "platform/FileLayer.h"
+#include "platform/UserMessage.h"
 
 namespace platform {
 namespace profile {
@@ -187,15 +188,15 @@ std::string storableName(std::string_view name)
     // The reader drops blanks at a name's ends, so storing them would be a lie.
     const std::string_view trimmed = trim(name);
     if (trimmed.empty())
-        throw std::runtime_error("Unable to store an empty name");
+        throw UserError(MessageId::EmptyName);
     if (trimmed.find('=') != std::string_view::npos)
-        throw std::runtime_error("Unable to store a name containing \"=\"");
+        throw UserError(MessageId::NameWithEqualsSign);
     if (trimmed.front() == '[')
-        throw std::runtime_error("Unable to store a name starting with \"[\"");
+        throw UserError(MessageId::NameStartingWithBracket);
     if (trimmed.front() == ';')
-        throw std::runtime_error("Unable to store a name starting with \";\"");
+        throw UserError(MessageId::NameStartingWithSemicolon);
     if (trimmed.find_first_of("\r\n") != std::string_view::npos)
-        throw std::runtime_error("Unable to store a name containing a line break");
+        throw UserError(MessageId::NameWithLineBreak);
     return std::string(trimmed);
 }
 
@@ -203,7 +204,7 @@ void checkStorableValue(std::string_view value)
 {
     // A line break would end the entry early and make the rest a line of its own.
     if (value.find_first_of("\r\n") != std::string_view::npos)
-        throw std::runtime_error("Unable to store a number containing a line break");
+        throw UserError(MessageId::NumberWithLineBreak);
 }
 
 std::string withValue(const std::optional<std::string>& file, std::string_view section, std::string_view name,
@@ -275,7 +276,7 @@ namespace {
 
 [[noreturn]] void CannotWrite(const std::string& path)
 {
-    throw std::runtime_error("Unable to write to " + path);
+    throw UserError(MessageId::UnableToWriteTo, {path});
 }
 
 }  // namespace

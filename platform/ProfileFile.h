@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our reader and writer of profile (INI) files, with the reading rules of the
 // Windows profile functions, so a file written by either side reads the same on
@@ -24,11 +25,11 @@ std::vector<std::string> sectionNames(std::string_view text, std::string_view se
 // and without a matching pair of quotes; nullopt when there is none.
 std::optional<std::string> findValue(std::string_view text, std::string_view section, std::string_view name);
 
-// A name as it is stored: blanks at its ends trimmed. Throws std::runtime_error
-// with the user-facing reason for a name the format cannot hold.
+// A name as it is stored: blanks at its ends trimmed. Throws UserError
+// with the reason for a name the format cannot hold.
 std::string storableName(std::string_view name);
 
-// Throws std::runtime_error for a value the format cannot hold (a line break).
+// Throws UserError for a value the format cannot hold (a line break).
 void checkStorableValue(std::string_view value);
 
 // The file's bytes after storing name=value in `section`; `text` is nullopt for
@@ -69,7 +70,7 @@ public:
     // is read once, `edit` makes the new text, and that replaces the file; true
     // when it was written. An exception from `edit` is passed on and nothing is
     // written; any failure to
-    // write throws "Unable to write to <path>". A file that is read-only for us
+    // write throws UnableToWriteTo with the path. A file that is read-only for us
     // is not written. The file is normally replaced atomically and so is left
     // as it was on any failure; only where the folder takes no new file is it
     // written in place, and then a failure after the room was claimed can
@@ -82,7 +83,7 @@ public:
 
     // Removes the first entry `name` of `section`: an update with
     // profile::withoutEntry. False, and the file untouched, when there is
-    // no such entry; a failure to write throws "Unable to write to <path>".
+    // no such entry; a failure to write throws UnableToWriteTo with the path.
     bool deleteEntry(std::string_view section, std::string_view name);
 
 private:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays one sound file at a time without waiting, on one SDL2 audio device that
 // is opened, reopened and closed off the calling thread.

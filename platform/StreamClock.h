@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A smoothed map between the steady clock and an audio stream's frame count,
 // fed with the time of each audio callback and the frame it starts at. A sound

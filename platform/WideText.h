@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows only: the system's calls take UTF-16, the core keeps UTF-8.
 #include <string>

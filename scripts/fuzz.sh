@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the profile-file fuzz target with clang's libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer, and runs it for a while.
 # Usage: scripts/fuzz.sh [seconds]   (default 180)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Kalvoro needs to build, run and test.
 # Skips what is already there and waits for a busy package lock instead of failing.
 set -euo pipefail
@@ -10,13 +11,13 @@ set -euo pipefail
 #   --tools  also the fuzzer's compiler and the screenshot tools
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev
   libsdl2-dev fonts-dejavu-core
 )
 for option in "$@"; do
   case "$option" in
     --test) packages+=(libgtest-dev libspandsp-dev e2fsprogs clang-format
-                       dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool x11-utils
+                       dpkg-dev file desktop-file-utils appstream lintian mandoc xvfb xauth xdotool x11-utils
                        pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus
                        g++-mingw-w64-x86-64-posix googletest wine wine64 nsis) ;;
     --tools) packages+=(clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick) ;;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds an optimised Kalvoro, starts it on a virtual X server, clicks and types
 # a number, rests the pointer on CLEAR until its balloon shows, and writes
 # docs/screenshot.png (the window with the number and the balloon).

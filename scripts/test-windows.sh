@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the core (dialer/, phonebook/, the profile file) and the Windows
 # program for 64-bit Windows with mingw-w64 and runs the suites, a dial and the
 # installer under Wine, in a Wine prefix of the build's own with one

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Kalvoro with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs the whole test suite; then the core's
 # suites built for Windows, under Wine.

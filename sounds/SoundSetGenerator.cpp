@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the touch-tone sound set: one 16-bit mono 48 kHz WAV file per key,
 // holding that key's frequency pair with soft edges. The build runs it and
 // puts the files beside the executable.

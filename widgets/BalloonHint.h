@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // While active, every hint (tool tip) of the program is shown as a balloon: a
 // rounded rectangle with a black border and a shaded shadow, below and to the

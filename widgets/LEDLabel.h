@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A segmented LED display: draws its caption as segment glyphs in a row of
 // character cells, computed as shapes from the cell size rather than a font

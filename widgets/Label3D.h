@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A label whose caption is drawn with a recessed (engraved) relief.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hints as balloons: one tooltip control of the balloon kind for a window,
 // to which each control with a hint is added.

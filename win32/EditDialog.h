@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The item editor on Windows: the small modal dialog in which one phone-book
 // entry is typed, a name (QRA) and a number. It neither reads nor writes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The relief title as a Windows control: its caption drawn recessed, a light
 // copy one pixel down and right under the text in the button shadow colour.

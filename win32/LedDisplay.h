@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The segment display as a Windows control: its caption drawn with GDI from
 // the shared glyph table and segment outlines, in a row of character cells.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialer window on Windows: the number display, the keypad, the four
 // commands and the delay slider, laid out as on Linux and bound to the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/MemDialog.h"
 
 #include <commctrl.h>
@@ -5,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "win32/MessageText.h"
 #include "win32/ModalLoop.h"
 #include "win32/SpeedButton.h"
 #include "win32/Text.h"
@@ -104,6 +106,8 @@ void TfrmMem::guarded(F&& f)
 {
     try {
         f();
+    } catch (const platform::UserError& e) {
+        ShowErrorBox(hwnd_, MessageText(e.message()).c_str());
     } catch (const std::exception& e) {
         ShowErrorBox(hwnd_, e.what());
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Memory dialog on Windows: the phone book. It lists the names of the
 // memory file, adds, edits and deletes entries through the item editor and

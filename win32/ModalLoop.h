@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window shown modally as the old dialogs were: its owner disabled, its own
 // message loop until it ends with a result. Each key goes first to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One window per user session: the first start owns a named mutex; a later
 // start hands its number to that window with WM_COPYDATA, brings it to the

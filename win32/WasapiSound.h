@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Windows sound output: one shared-mode WASAPI stream, fed by a thread of
 // its own. A tone is written whole into the stream's buffer as soon as it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tone file read for the Windows sound output: PCM WAV (8 or 16 bits, any
 // rate, mono or stereo) as mono samples in [-1, 1] at the file's own rate.

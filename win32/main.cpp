@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows program's entry: the command line, the hand-over to a window
 // already running, the sound output, the windows and the message loop.
 #include <windows.h>

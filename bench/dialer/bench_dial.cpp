@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pacing and processor cost of a dial pass: how far the tone starts stray
 // from steps x 10 ms, and how much processor a pass holds, with our Pause
 // beside a busy-wait pause that re-reads the clock until the deadline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pacing as heard: 16-key passes at delays 15, 18 and 25 through a private
 // PulseAudio server, recorded at the null sink's monitor. Prints, for the exact
 // start and for the previous next-buffer start side by side: heard start-to-start

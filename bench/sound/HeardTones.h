@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What both sound benchmarks share: a private PulseAudio server with the service
 // in either timing on it, and where tones start in a recording of the sink.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key press to sound: from the call of play() (reading and converting the file
 // included) to the tone's first sample at a private PulseAudio server's null sink,
 // found in a recording of its monitor; and to the tone's first sample entering the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the start-up benchmark: a bare Qt window with one button,
 // which reports its first paint on stdout and ends, as the program does when
 // KALVORO_EXIT_AFTER_PAINT is set.

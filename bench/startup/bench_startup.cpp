@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up benchmark: time from process start to the first painted window, and
 // peak memory, of the real program beside a bare Qt window with one button,
 // measured alternately in the same run. Prints figures; never passes or fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hand-over reaching the window: the number goes into the display, but never
 // into a display that a dial pass is still reading.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One window per user: which start serves, where its socket lives, what it
 // lets through, a stale socket file, and who may talk to it.
 #include <QCoreApplication>

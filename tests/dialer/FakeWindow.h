@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window without a toolkit: what it was told to show in plain members,
 // the slider's position, an event log, and a message pump that runs scripted

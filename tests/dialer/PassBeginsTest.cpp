@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hook a dial pass calls before its first tone (where the program says
 // that there is no sound output).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phone-book dialogs open at their places on the screen that holds the
 // main window, on a desktop of two screens side by side (the offscreen
 // platform, configured by two-screens.json).

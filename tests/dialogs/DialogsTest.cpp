@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Memory dialog and the item editor, shown modally under the offscreen
 // platform and driven by simulated keys and clicks. Each modal show is driven
 // by a script of steps, one per turn of the event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LED glyphs as geometry, without any toolkit: which segments light, and
 // where the segment outlines lie in a cell.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialer window driven as a user drives it: keypad clicks, typed keys
 // through the window system, the slider, the commands, hints and closing.
 #include <QAbstractButton>

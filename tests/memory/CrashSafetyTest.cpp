@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A store replaces the memory file atomically and under a lock: a process
 // killed at any moment never leaves the file empty, torn or missing an entry,
 // and two processes storing at once lose nothing.

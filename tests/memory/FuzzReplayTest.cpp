@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the fuzz target's checks under the ordinary build: on its seed inputs
 // and on many inputs pieced together from the format's own tokens.
 #include <gtest/gtest.h>

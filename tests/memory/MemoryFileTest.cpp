@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory file's reading and writing rules, one row per case: the file's
 // bytes before, the operation, its expected result and the file's bytes after.
 #include <gtest/gtest.h>
@@ -152,17 +153,14 @@ const Case kCases[] = {
      "[Memory]\r\n" + kSimon1250 + "=999\r\n" + kCerny1250 + "=222\r\n"},
     {"UTF-8 name added to a Windows-1250 file with CRLF", kFile1250, Op::Store, kZofieUtf8, "333", "",
      kFile1250 + kZofieUtf8 + "=333\r\n"},
-    {"empty name refused", kAbc, Op::Store, "", "1", "Unable to store an empty name", kAbc},
-    {"blank name refused", kAbc, Op::Store, " \t ", "1", "Unable to store an empty name", kAbc},
-    {"name with = refused", kAbc, Op::Store, "a=b", "1", "Unable to store a name containing \"=\"", kAbc},
-    {"name starting with [ refused", kAbc, Op::Store, " [x", "1", "Unable to store a name starting with \"[\"", kAbc},
-    {"name starting with ; refused", kAbc, Op::Store, ";x", "1", "Unable to store a name starting with \";\"", kAbc},
-    {"name with a line break refused", kAbc, Op::Store, "a\nb", "1", "Unable to store a name containing a line break",
-     kAbc},
-    {"number with a line break refused", kAbc, Op::Store, "B", "1\r\n[X]",
-     "Unable to store a number containing a line break", kAbc},
-    {"refused name creates no file", std::nullopt, Op::Store, "=", "1", "Unable to store a name containing \"=\"",
-     std::nullopt},
+    {"empty name refused", kAbc, Op::Store, "", "1", "EmptyName", kAbc},
+    {"blank name refused", kAbc, Op::Store, " \t ", "1", "EmptyName", kAbc},
+    {"name with = refused", kAbc, Op::Store, "a=b", "1", "NameWithEqualsSign", kAbc},
+    {"name starting with [ refused", kAbc, Op::Store, " [x", "1", "NameStartingWithBracket", kAbc},
+    {"name starting with ; refused", kAbc, Op::Store, ";x", "1", "NameStartingWithSemicolon", kAbc},
+    {"name with a line break refused", kAbc, Op::Store, "a\nb", "1", "NameWithLineBreak", kAbc},
+    {"number with a line break refused", kAbc, Op::Store, "B", "1\r\n[X]", "NumberWithLineBreak", kAbc},
+    {"refused name creates no file", std::nullopt, Op::Store, "=", "1", "NameWithEqualsSign", std::nullopt},
 
     // Removing: the entry's line and its line end go, every other byte stays.
     {"entry removed, comments and other sections kept",
@@ -341,7 +339,7 @@ TEST(MemoryFile, FolderInPlaceOfFileFails)
         Book(path).StoreEntry("A", "1");
         FAIL() << "store into a folder succeeded";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        EXPECT_EQ(std::string(e.what()), "UnableToWriteTo " + path);
     }
     std::vector<std::string> names{"x"};
     Book(path).ListNames(names);

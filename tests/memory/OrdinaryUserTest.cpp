@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an ordinary user meets with the phone book on a POSIX system: an
 // installed copy's shipped phone book, a folder they may not write, a file its
 // owner made read-only. Each check runs in a child switched to that user.
@@ -80,7 +81,7 @@ TEST(MemoryFileLocation, AUserFolderThatCannotBeMadeIsReported)
         try {
             book.store({}, "Anna", "1");
         } catch (const std::runtime_error& e) {
-            return e.what() == "Unable to write to " + blocked + "/kalvoro" ? "" : std::string("said: ") + e.what();
+            return e.what() == "UnableToWriteTo " + blocked + "/kalvoro" ? "" : std::string("said: ") + e.what();
         }
         return "the store succeeded";
     });
@@ -112,7 +113,7 @@ TEST(ReadOnlyFile, IsNotReplacedForAnOrdinaryUser)
                 change();
                 return std::string("the ") + what + " succeeded";
             } catch (const std::runtime_error& e) {
-                if (e.what() != "Unable to write to " + path)
+                if (e.what() != "UnableToWriteTo " + path)
                     return std::string("the ") + what + " said: " + e.what();
             }
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phone book's rules, without any window: how stored bytes are shown, how
 // typed text is stored in a file's own encoding, which file is used, and how
 // an installed copy's shipped phone book becomes the user's own.
@@ -79,7 +80,7 @@ TEST(TextEncoding, TypedTextIsStoredInTheFilesEncodingOrRefused)
         StoredBytes(kRussianUtf8, Encoding::Windows1250);
         ADD_FAILURE() << "a name Windows-1250 cannot hold was accepted";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "The name cannot be written in this file's Windows-1250 encoding");
+        EXPECT_STREQ(e.what(), "NameNotInFileEncoding");
     }
 }
 
@@ -122,7 +123,7 @@ TEST_F(PhoneBookFile, EditKeepsUnchangedBytesAndWritesNewTextInTheFilesEncoding)
 
     // A name the file's encoding cannot hold is refused and nothing is written.
     const auto before = ReadBytes(path);
-    EXPECT_EQ(storeError({}, kRussianUtf8, "1"), "The name cannot be written in this file's Windows-1250 encoding");
+    EXPECT_EQ(storeError({}, kRussianUtf8, "1"), "NameNotInFileEncoding");
     EXPECT_EQ(ReadBytes(path), before);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stores into a folder or file that cannot be written. Root ignores the
 // permission bits, so the immutable mark (chattr +i) makes them read-only.
 #include <gtest/gtest.h>
@@ -72,9 +73,9 @@ TEST(ReadOnly, ImmutableFileIsReportedAndUnchanged)
     const std::string path = dir->file("Kalvoro.mem");
     WriteBytes(path, kBefore);
     ASSERT_TRUE(Chattr("+i", path));
-    EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
-    EXPECT_EQ(StoreError(path, "Petr", "999"), "Unable to write to " + path);
-    EXPECT_EQ(RemoveError(path, "Petr"), "Unable to write to " + path);
+    EXPECT_EQ(StoreError(path, "Anna", "456"), "UnableToWriteTo " + path);
+    EXPECT_EQ(StoreError(path, "Petr", "999"), "UnableToWriteTo " + path);
+    EXPECT_EQ(RemoveError(path, "Petr"), "UnableToWriteTo " + path);
     EXPECT_EQ(ReadBytes(path), kBefore);
     EXPECT_EQ(Book(path).LookUpNumber("Petr"), "123");
 }
@@ -88,8 +89,8 @@ TEST(ReadOnly, ImmutableFolderAndFileAreReportedAndUnchanged)
     WriteBytes(path, kBefore);
     ASSERT_TRUE(Chattr("+i", path));
     ASSERT_TRUE(Chattr("+i", dir->path()));
-    EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
-    EXPECT_EQ(RemoveError(path, "Petr"), "Unable to write to " + path);
+    EXPECT_EQ(StoreError(path, "Anna", "456"), "UnableToWriteTo " + path);
+    EXPECT_EQ(RemoveError(path, "Petr"), "UnableToWriteTo " + path);
     EXPECT_EQ(ReadBytes(path), kBefore);
 }
 
@@ -100,7 +101,7 @@ TEST(ReadOnly, ImmutableFolderWithoutFileIsReported)
         GTEST_SKIP() << "no file system here takes the immutable mark";
     const std::string path = dir->file("Kalvoro.mem");
     ASSERT_TRUE(Chattr("+i", dir->path()));
-    EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
+    EXPECT_EQ(StoreError(path, "Anna", "456"), "UnableToWriteTo " + path);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -165,7 +166,7 @@ TEST(ReadOnly, FullDiskIsReportedAndUnchanged)
         while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {}
         std::fclose(filler);
     }
-    EXPECT_EQ(StoreError(path, "Anna", "456"), "Unable to write to " + path);
+    EXPECT_EQ(StoreError(path, "Anna", "456"), "UnableToWriteTo " + path);
     EXPECT_EQ(ReadBytes(path), kBefore);
     // With room again the store goes through.
     std::filesystem::remove(fs.file("filler"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A separate process that stores entries into a memory file, so a test can
 // kill it at any moment or run several at once. On POSIX systems it is a fork

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the profile-file reader and writer. The input is two length
 // bytes, a name, a value and then the file's bytes. Whatever the file holds, a
 // store must read back as stored, keep every other entry as the reader sees it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the keys heard in raw 48 kHz mono 16-bit audio (what SDL's disk
 // driver writes), from a byte offset on: the end-to-end test's ears.
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The packaged program as an ordinary user meets it: build the .deb, unpack it
 # into a private root, validate its desktop entry and AppStream data, then on a
 # private virtual display store a phone-book entry, dial a number and hear it,
@@ -45,12 +46,23 @@ desktop=$(ls "$root"/usr/share/applications/*.desktop)
 metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
 [ "$(basename "$desktop" .desktop)" = "$(basename "$metainfo" .metainfo.xml)" ] || fail "desktop and AppStream ids differ"
 [ -s "$root/usr/share/icons/hicolor/scalable/apps/kalvoro.svg" ] || fail "no icon"
-[ -s "$root/usr/share/man/man1/kalvoro.1" ] || fail "no manual page"
+[ -s "$root/usr/share/man/man1/kalvoro.1.gz" ] || fail "no manual page"
+for doc in copyright changelog.gz; do [ -s "$root/usr/share/doc/kalvoro/$doc" ] || fail "no $doc"; done
+[ -s "$root/usr/lib/kalvoro/translations/kalvoro_cs.qm" ] || fail "no Czech translation"
 grep -qx 'Exec=kalvoro %u' "$desktop" || fail "Exec"
 grep -qx 'MimeType=x-scheme-handler/tel;' "$desktop" || fail "MimeType"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 grep -q '<screenshot' "$metainfo" || fail "no screenshot in the AppStream data"
+grep -qx 'StartupNotify=true' "$desktop" || fail "StartupNotify"
+
+step "Czech"
+# The installed translations are found beside the program: the help, Qt's part
+# of it included, is Czech under a Czech locale and English without one.
+help_cs=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=cs_CZ.UTF-8 "$root/usr/bin/kalvoro" --help)
+[[ "$help_cs" == *"Zobrazí tuto nápovědu."* && "$help_cs" != *"Usage:"* ]] || fail "help not in Czech: $help_cs"
+help_en=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 "$root/usr/bin/kalvoro" --help)
+[[ "$help_en" == *"Displays this help."* ]] || fail "help not in English: $help_en"
 
 step "an ordinary user"
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the current thread round-robin real-time while it lives, where allowed.
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound service through real sound servers of our own: dial passes recorded
 // at the null sink's monitor and decoded by spandsp, the tones' spacing, the
 // server's underruns, a server that dies, comes back or hangs, and none at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measuring helpers for the sound tests: WAV reading and writing, a 48 kHz to
 // 8 kHz resampler, an independent DTMF decoder (spandsp), tone fitting, onsets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated sound set: every file holds its own key's tone pair, decodes to
 // that key, and meets the level, twist, length and edge targets.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound service end to end: dial passes through the real DialSequence, Pause
 // and SoundService, captured by SDL's disk audio driver and decoded by spandsp.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream clock against callbacks with a known pace and known jitter: the
 // pattern a sound server's requests make, a stall, and a sleeping driver's drift.
 #include <gtest/gtest.h>

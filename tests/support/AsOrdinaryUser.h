@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Root passes every permission check, so what an ordinary user meets (a
 // read-only file, an installed copy) is tried in a child process switched to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drivers for tests that open modal windows: the modal loop holds the test's
 // own code, so what happens inside it is scheduled on timers beforehand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One application object for a whole suite of window tests, titled as the
 // program is, on the offscreen platform unless another one is asked for.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse presses go through the window system here, so that
 // QGuiApplication::mouseButtons() knows a button is held.
 #define QTEST_QPA_MOUSE_HANDLING

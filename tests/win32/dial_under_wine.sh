@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows program as a user meets it under Wine: on a private virtual
 # display and a private PulseAudio server, type a number with the keyboard,
 # dial it with Enter and decode what reached the server's sink; then click a

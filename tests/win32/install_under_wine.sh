@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows installer as a user runs it, under Wine: a silent per-user
 # install puts the program, its tones and the installed-copy marker in the
 # user's programs folder, a Start-menu entry, the tel: link handler and an

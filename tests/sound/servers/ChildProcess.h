@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A child program for the sound tests and benchmarks, started in a process group
 // of its own and ended by that group's id, never by name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Records the private server's null sink (its monitor) with parec while it runs,
 // and keeps when each piece arrived, so a recorded sample can be put on the steady

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private sound server for the sound tests and benchmarks: PulseAudio, or
 // PipeWire with its PulseAudio layer, with one null sink at 48 kHz, in a runtime

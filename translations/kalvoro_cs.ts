@@ -1,0 +1,271 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="cs" sourcelanguage="en">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>A touch-tone (DTMF) dialer. Starts with NUMBER in its display, ready to dial with RE/DIAL or Enter. When Kalvoro is already running, the number goes to its window instead.</source>
+        <translation>Tónová (DTMF) volba telefonních čísel. Spustí se s ČÍSLEM na displeji, připraveným k vytočení tlačítkem VOLAT nebo klávesou Enter. Pokud už Kalvoro běží, dostane číslo jeho okno.</translation>
+    </message>
+    <message>
+        <source>Displays this help.</source>
+        <translation>Zobrazí tuto nápovědu.</translation>
+    </message>
+    <message>
+        <source>NUMBER</source>
+        <translation>ČÍSLO</translation>
+    </message>
+    <message>
+        <source>A telephone number or a tel: link, such as tel:555-0123.</source>
+        <translation>Telefonní číslo nebo odkaz tel:, například tel:555-0123.</translation>
+    </message>
+    <message>
+        <source>[NUMBER]</source>
+        <translation>[ČÍSLO]</translation>
+    </message>
+    <message>
+        <source>Give one number at most.</source>
+        <translation>Zadejte nejvýše jedno číslo.</translation>
+    </message>
+    <message>
+        <source>Not a number to dial: %1</source>
+        <translation>Toto není číslo k vytočení: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>Unknown failure</source>
+        <translation>Neznámá chyba</translation>
+    </message>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>Nelze zapisovat do %1</translation>
+    </message>
+    <message>
+        <source>The name cannot be written in this file&apos;s Windows-1250 encoding</source>
+        <translation>Jméno nelze zapsat v kódování Windows-1250, které tento soubor používá</translation>
+    </message>
+    <message>
+        <source>Unable to store an empty name</source>
+        <translation>Prázdné jméno nelze uložit</translation>
+    </message>
+    <message>
+        <source>Unable to store a name containing &quot;=&quot;</source>
+        <translation>Jméno obsahující „=“ nelze uložit</translation>
+    </message>
+    <message>
+        <source>Unable to store a name starting with &quot;[&quot;</source>
+        <translation>Jméno začínající znakem „[“ nelze uložit</translation>
+    </message>
+    <message>
+        <source>Unable to store a name starting with &quot;;&quot;</source>
+        <translation>Jméno začínající znakem „;“ nelze uložit</translation>
+    </message>
+    <message>
+        <source>Unable to store a name containing a line break</source>
+        <translation>Jméno obsahující konec řádku nelze uložit</translation>
+    </message>
+    <message>
+        <source>Unable to store a number containing a line break</source>
+        <translation>Číslo obsahující konec řádku nelze uložit</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmEdit</name>
+    <message>
+        <source>Memory item</source>
+        <translation>Položka paměti</translation>
+    </message>
+    <message>
+        <source>QRA</source>
+        <translation>QRA</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Číslo</translation>
+    </message>
+    <message>
+        <source>O&amp;k</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Zrušit</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMain</name>
+    <message>
+        <source>Kalvoro</source>
+        <translation>Kalvoro</translation>
+    </message>
+    <message>
+        <source>Direct ON / OFF</source>
+        <translation>Přímá volba zap. / vyp.</translation>
+    </message>
+    <message>
+        <source>Direct mode</source>
+        <translation>Přímá volba</translation>
+    </message>
+    <message>
+        <source>Number to dial</source>
+        <translation>Číslo k vytočení</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>Prodleva</translation>
+    </message>
+    <message>
+        <source>18ms</source>
+        <translation>18ms</translation>
+    </message>
+    <message>
+        <source>One</source>
+        <translation>Jedna</translation>
+    </message>
+    <message>
+        <source>Two</source>
+        <translation>Dva</translation>
+    </message>
+    <message>
+        <source>Three</source>
+        <translation>Tři</translation>
+    </message>
+    <message>
+        <source>Four</source>
+        <translation>Čtyři</translation>
+    </message>
+    <message>
+        <source>Five</source>
+        <translation>Pět</translation>
+    </message>
+    <message>
+        <source>Six</source>
+        <translation>Šest</translation>
+    </message>
+    <message>
+        <source>Seven</source>
+        <translation>Sedm</translation>
+    </message>
+    <message>
+        <source>Eight</source>
+        <translation>Osm</translation>
+    </message>
+    <message>
+        <source>Nine</source>
+        <translation>Devět</translation>
+    </message>
+    <message>
+        <source>Star</source>
+        <translation>Hvězdička</translation>
+    </message>
+    <message>
+        <source>Zero</source>
+        <translation>Nula</translation>
+    </message>
+    <message>
+        <source>Hash</source>
+        <translation>Mřížka</translation>
+    </message>
+    <message>
+        <source>Dial / Redial</source>
+        <translation>Vytočit / vytočit znovu</translation>
+    </message>
+    <message>
+        <source>Dial or redial</source>
+        <translation>Vytočit nebo vytočit znovu</translation>
+    </message>
+    <message>
+        <source>RE/DIAL</source>
+        <translation>VOLAT</translation>
+    </message>
+    <message>
+        <source>Clear display</source>
+        <translation>Smazat displej</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Smazat</translation>
+    </message>
+    <message>
+        <source>CLEAR</source>
+        <translation>SMAZAT</translation>
+    </message>
+    <message>
+        <source>Dial directly from keyboard</source>
+        <translation>Vytáčet přímo z klávesnice</translation>
+    </message>
+    <message>
+        <source>Direct</source>
+        <translation>Přímo</translation>
+    </message>
+    <message>
+        <source>DIRECT</source>
+        <translation>PŘÍMO</translation>
+    </message>
+    <message>
+        <source>Dial from Memory</source>
+        <translation>Vytočit z paměti</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Paměť</translation>
+    </message>
+    <message>
+        <source>MEMORY</source>
+        <translation>PAMĚŤ</translation>
+    </message>
+    <message>
+        <source>Double click for the About</source>
+        <translation>Dvojklikem zobrazíte informace o programu</translation>
+    </message>
+    <message>
+        <source>Delay between tones</source>
+        <translation>Prodleva mezi tóny</translation>
+    </message>
+    <message>
+        <source>Kalvoro
+
+A touch-tone (DTMF) dialer: type or click a number and it is dialed as the tones of its keys.</source>
+        <translation>Kalvoro
+
+Tónová (DTMF) volba telefonních čísel: napište nebo naklikejte číslo a program ho vytočí tóny jeho kláves.</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMem</name>
+    <message>
+        <source>Memory</source>
+        <translation>Paměť</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Přidat</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Upravit</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Smazat</translation>
+    </message>
+    <message>
+        <source>The item editor is missing</source>
+        <translation>Chybí editor položky</translation>
+    </message>
+    <message>
+        <source>List index out of bounds</source>
+        <translation>Index seznamu je mimo rozsah</translation>
+    </message>
+    <message>
+        <source>The main window is missing</source>
+        <translation>Chybí hlavní okno</translation>
+    </message>
+    <message>
+        <source>Delete %1?</source>
+        <translation>Smazat položku „%1“?</translation>
+    </message>
+</context>
+</TS>
