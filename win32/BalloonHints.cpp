@@ -12,14 +12,15 @@ BalloonHints::BalloonHints(HWND owner) : owner_(owner)
                            CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-void BalloonHints::add(HWND control, const wchar_t* text)
+void BalloonHints::add(HWND control, const std::wstring& text)
 {
     TOOLINFOW ti{};
     ti.cbSize = sizeof(ti);
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     ti.hwnd = owner_;
     ti.uId = reinterpret_cast<UINT_PTR>(control);
-    ti.lpszText = const_cast<wchar_t*>(text);
+    // The control keeps its own copy of the text.
+    ti.lpszText = const_cast<wchar_t*>(text.c_str());
     SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 

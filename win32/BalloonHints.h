@@ -4,13 +4,15 @@
 // to which each control with a hint is added.
 #include <windows.h>
 
+#include <string>
+
 namespace win32 {
 
 class BalloonHints {
 public:
     explicit BalloonHints(HWND owner);
     // Shows text in a balloon while the pointer rests on control.
-    void add(HWND control, const wchar_t* text);
+    void add(HWND control, const std::wstring& text);
     HWND handle() const { return tip_; }
 
 private:

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/EditDialog.h"
+#include "win32/Tr.h"
 
 #include <commctrl.h>
 
@@ -31,20 +32,22 @@ TfrmEdit::TfrmEdit(HINSTANCE instance, HWND owner) : owner_(owner)
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     RECT frame{0, 0, 330, 69};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName, L"Memory item", style, 220, 127,
-                            frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance, this);
+    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName,
+                            TrW("TfrmEdit", "Memory item").c_str(), style, 220, 127, frame.right - frame.left,
+                            frame.bottom - frame.top, owner, nullptr, instance, this);
     auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD s, DWORD ex, int x, int y, int w, int h, int id) {
         HWND c = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | s, x, y, w, h, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
         return c;
     };
-    child(L"STATIC", L"QRA", SS_LEFT, 0, 8, 12, 60, 13, 10);
-    child(L"STATIC", L"Number", SS_LEFT, 0, 8, 40, 60, 13, 11);
+    child(L"STATIC", TrW("TfrmEdit", "QRA").c_str(), SS_LEFT, 0, 8, 12, 60, 13, 10);
+    child(L"STATIC", TrW("TfrmEdit", "Number").c_str(), SS_LEFT, 0, 8, 40, 60, 13, 11);
     edtQRA = child(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 76, 8, 245, 21, 20);
     edtNumber = child(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 76, 36, 77, 21, 21);
-    btnOk = child(L"BUTTON", L"O&k", WS_TABSTOP | BS_PUSHBUTTON, 0, 164, 36, 75, 25, kOkId);
-    btnCancel = child(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, 244, 36, 75, 25, kCancelId);
+    btnOk = child(L"BUTTON", TrW("TfrmEdit", "O&k").c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, 164, 36, 75, 25, kOkId);
+    btnCancel =
+        child(L"BUTTON", TrW("TfrmEdit", "Cancel").c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, 244, 36, 75, 25, kCancelId);
     SendMessageW(edtNumber, EM_SETLIMITTEXT, kNumberTypingLimit, 0);
     SetWindowSubclass(edtQRA, FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
     SetWindowSubclass(edtNumber, FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/MainWindow.h"
+#include "win32/Tr.h"
 
 #include <commctrl.h>
 
@@ -98,24 +99,28 @@ void TfrmMain::createControls()
         SpeedButtons[i] = child(L"BUTTON", caption, BS_PUSHBUTTON, 8 + (i % 4) * 24, 48 + (i / 4) * 24, 25, 25,
                                 kKeypadFirstId + i, font_);
     }
-    SpeedButtons[16] = child(L"BUTTON", L"RE/DIAL", BS_PUSHBUTTON, 112, 48, 65, 25, kReDialId, font_);
-    SpeedButtons[18] = child(L"BUTTON", L"CLEAR", BS_PUSHBUTTON, 176, 48, 65, 25, kClearId, font_);
-    SpeedButtons[19] = child(L"BUTTON", L"DIRECT", BS_PUSHBUTTON, 112, 72, 65, 25, kDirectId, font_);
-    SpeedButtons[17] = child(L"BUTTON", L"MEMORY", BS_PUSHBUTTON, 176, 72, 65, 25, kMemoryId, font_);
+    SpeedButtons[16] =
+        child(L"BUTTON", TrW("TfrmMain", "RE/DIAL").c_str(), BS_PUSHBUTTON, 112, 48, 65, 25, kReDialId, font_);
+    SpeedButtons[18] =
+        child(L"BUTTON", TrW("TfrmMain", "CLEAR").c_str(), BS_PUSHBUTTON, 176, 48, 65, 25, kClearId, font_);
+    SpeedButtons[19] =
+        child(L"BUTTON", TrW("TfrmMain", "DIRECT").c_str(), BS_PUSHBUTTON, 112, 72, 65, 25, kDirectId, font_);
+    SpeedButtons[17] =
+        child(L"BUTTON", TrW("TfrmMain", "MEMORY").c_str(), BS_PUSHBUTTON, 176, 72, 65, 25, kMemoryId, font_);
     for (HWND b : SpeedButtons)
         MakeSpeedButton(b, TrackBar);
     Label3D1 = child(L"TLabel3D", L"Kalvoro", 0, 116, 112, 118, 24, 143, titleFont_);
 
     hints_ = std::make_unique<BalloonHints>(hwnd_);
-    hints_->add(lblDIR, L"Direct ON / OFF");
-    hints_->add(LED, L"Number to dial");
-    hints_->add(lblSpeed, L"Delay");
-    hints_->add(SpeedButtons[16], L"Dial / Redial");
-    hints_->add(SpeedButtons[18], L"Clear display");
-    hints_->add(SpeedButtons[19], L"Dial directly from keyboard");
-    hints_->add(SpeedButtons[17], L"Dial from Memory");
-    hints_->add(Label3D1, L"Double click for the About");
-    hints_->add(TrackBar, L"Delay between tones");
+    hints_->add(lblDIR, TrW("TfrmMain", "Direct ON / OFF"));
+    hints_->add(LED, TrW("TfrmMain", "Number to dial"));
+    hints_->add(lblSpeed, TrW("TfrmMain", "Delay"));
+    hints_->add(SpeedButtons[16], TrW("TfrmMain", "Dial / Redial"));
+    hints_->add(SpeedButtons[18], TrW("TfrmMain", "Clear display"));
+    hints_->add(SpeedButtons[19], TrW("TfrmMain", "Dial directly from keyboard"));
+    hints_->add(SpeedButtons[17], TrW("TfrmMain", "Dial from Memory"));
+    hints_->add(Label3D1, TrW("TfrmMain", "Double click for the About"));
+    hints_->add(TrackBar, TrW("TfrmMain", "Delay between tones"));
 }
 
 void TfrmMain::show()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/MemDialog.h"
+#include "win32/Tr.h"
 
 #include <commctrl.h>
 
@@ -66,8 +67,9 @@ TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation l
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     RECT frame{0, 0, 209, 294};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName, L"Memory", style, 231, 108,
-                            frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance, this);
+    hwnd_ =
+        CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName, TrW("TfrmMem", "Memory").c_str(), style,
+                        231, 108, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance, this);
     ListBox = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, 4, 4, 201, 251,
                               hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance, nullptr);
@@ -77,9 +79,9 @@ TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation l
         return CreateWindowExW(0, L"BUTTON", name, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, 260, 30, 30, hwnd_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    SpeedButton1 = button(8, kAddId, L"Add");
-    SpeedButton3 = button(40, kEditId, L"Edit");
-    SpeedButton2 = button(72, kDeleteId, L"Delete");
+    SpeedButton1 = button(8, kAddId, TrW("TfrmMem", "Add").c_str());
+    SpeedButton3 = button(40, kEditId, TrW("TfrmMem", "Edit").c_str());
+    SpeedButton2 = button(72, kDeleteId, TrW("TfrmMem", "Delete").c_str());
     for (HWND b : {SpeedButton1, SpeedButton2, SpeedButton3})
         MakeSpeedButton(b, ListBox);
     frmEdit = std::make_unique<TfrmEdit>(instance, hwnd_);
@@ -138,7 +140,7 @@ const phonebook::StoredText& TfrmMem::selectedName() const
 {
     const auto index = visibleSelection();
     if (!index || *index >= names_.size())
-        throw std::runtime_error("List index out of bounds");
+        throw std::runtime_error(Tr("TfrmMem", "List index out of bounds"));
     return names_[*index];
 }
 
@@ -170,8 +172,11 @@ void TfrmMem::SpeedButton2Click()
         if (!visibleSelection())
             return;
         const phonebook::StoredText name = selectedName();
-        const std::wstring question = L"Delete " + Widen(name.shown) + L"?";
-        if (MessageBoxW(hwnd_, question.c_str(), L"Kalvoro", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        std::string question = Tr("TfrmMem", "Delete %1?");
+        if (const auto at = question.find("%1"); at != std::string::npos)
+            question.replace(at, 2, name.shown);
+        if (MessageBoxW(hwnd_, Widen(question).c_str(), L"Kalvoro", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+            IDYES)
             return;
         const auto row = SendMessageW(ListBox, LB_GETCURSEL, 0, 0);
         book_.remove(name);

@@ -1,23 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/MessageText.h"
 
+#include "win32/Tr.h"
+
 namespace win32 {
 
 std::string MessageText(const platform::UserMessage& message)
 {
     using platform::MessageId;
-    const std::string arg = message.args.empty() ? std::string() : message.args.front();
+    const char* source = nullptr;
     switch (message.id) {
-    case MessageId::UnableToWriteTo: return "Unable to write to " + arg;
-    case MessageId::NameNotInFileEncoding: return "The name cannot be written in this file's Windows-1250 encoding";
-    case MessageId::EmptyName: return "Unable to store an empty name";
-    case MessageId::NameWithEqualsSign: return "Unable to store a name containing \"=\"";
-    case MessageId::NameStartingWithBracket: return "Unable to store a name starting with \"[\"";
-    case MessageId::NameStartingWithSemicolon: return "Unable to store a name starting with \";\"";
-    case MessageId::NameWithLineBreak: return "Unable to store a name containing a line break";
-    case MessageId::NumberWithLineBreak: return "Unable to store a number containing a line break";
+    case MessageId::UnableToWriteTo: source = "Unable to write to %1"; break;
+    case MessageId::NameNotInFileEncoding:
+        source = "The name cannot be written in this file's Windows-1250 encoding";
+        break;
+    case MessageId::EmptyName: source = "Unable to store an empty name"; break;
+    case MessageId::NameWithEqualsSign: source = "Unable to store a name containing \"=\""; break;
+    case MessageId::NameStartingWithBracket: source = "Unable to store a name starting with \"[\""; break;
+    case MessageId::NameStartingWithSemicolon: source = "Unable to store a name starting with \";\""; break;
+    case MessageId::NameWithLineBreak: source = "Unable to store a name containing a line break"; break;
+    case MessageId::NumberWithLineBreak: source = "Unable to store a number containing a line break"; break;
     }
-    return platform::Describe(message);
+    if (source == nullptr)
+        return platform::Describe(message);
+    // The same words as the Qt windows, in the user's language.
+    std::string text = Tr("Messages", source);
+    if (const auto at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, message.args.empty() ? std::string() : message.args.front());
+    return text;
 }
 
 }  // namespace win32

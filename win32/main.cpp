@@ -17,6 +17,7 @@
 #include "win32/MemDialog.h"
 #include "win32/SingleInstance.h"
 #include "win32/Text.h"
+#include "win32/Tr.h"
 #include "win32/WasapiSound.h"
 
 namespace {
@@ -30,6 +31,7 @@ void ShowError(HWND owner, const std::string& message)
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+    win32::LoadTranslations();
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::optional<std::string> number;
@@ -39,8 +41,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         // An empty argument, as some launchers pass, asks for nothing.
         if (text.find_first_not_of(' ') != std::string::npos) {
             number = dialer::TelNumber(text);
-            if (!number)
-                numberError = "Not a number to dial: " + dialer::PrintableExcerpt(text);
+            if (!number) {
+                numberError = win32::Tr("CommandLine", "Not a number to dial: %1");
+                if (const auto at = numberError.find("%1"); at != std::string::npos)
+                    numberError.replace(at, 2, dialer::PrintableExcerpt(text));
+            }
         }
     }
     LocalFree(argv);

@@ -4,7 +4,7 @@
 # display and a private PulseAudio server, type a number with the keyboard,
 # dial it with Enter and decode what reached the server's sink; then click a
 # number on the keypad and dial it with RE/DIAL; then hand a tel: link to the
-# running window from a second start.
+# running window from a second start; and the windows in Czech.
 # Usage: dial_under_wine.sh PROGRAM-DIR DECODER
 # PROGRAM-DIR holds kalvoro.exe and its tone files.
 set -euo pipefail
@@ -166,4 +166,26 @@ xdotool windowfocus --sync "$win"
 xdotool key Escape
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "Escape did not end the program"
+
+step "in Czech"
+# The language is Wine's session's: a new session, started in Czech.
+wineserver -w
+LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8 wine "$program_dir/kalvoro.exe" >"$work/czech.log" 2>&1 &
+app=$!
+pids+=($app)
+win=$(window_of '^Kalvoro$') || true
+[ -n "$win" ] || fail "no window in Czech"
+xdotool windowfocus --sync "$win"
+xdotool key m
+# "Paměť", the Memory dialog's Czech title (matched without its non-ASCII letters).
+mem=$(window_of '^Pam..?.?.?$') || true
+[ -n "$mem" ] || fail "no Czech Memory dialog: $(xdotool search --onlyvisible --name . getwindowname %@ | tr '\n' '|')"
+[ "$(xdotool getwindowname "$mem")" = "Paměť" ] || fail "the Memory dialog is titled '$(xdotool getwindowname "$mem")'"
+xdotool windowfocus --sync "$mem"
+xdotool key Escape
+sleep 0.5
+xdotool windowfocus --sync "$win"
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "Escape did not end the Czech program"
 echo "PASS"

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Windows windows read the same translation files as the Qt windows: each
+// text they ask for (Tr/TrW with a Qt context and an English source) has a
+// finished Czech translation, and the catalogue reads .ts files as Qt's tools
+// write them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "win32/TranslationCatalog.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Win32Texts, EveryTextTheWindowsAskForIsTranslatedToCzech)
+{
+    const auto catalog = win32::TranslationCatalog::FromTs(ReadAll(KALVORO_SOURCE_DIR "/translations/kalvoro_cs.ts"));
+    ASSERT_GT(catalog.size(), 30u);
+    const std::regex call(R"re(TrW?\("([^"]+)", "((?:[^"\\]|\\.)*)"\))re");
+    int asked = 0;
+    for (const auto& file : std::filesystem::directory_iterator(KALVORO_SOURCE_DIR "/win32")) {
+        if (file.path().extension() != ".cpp")
+            continue;
+        const std::string text = ReadAll(file.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+            std::string source = (*it)[2];
+            source = std::regex_replace(source, std::regex(R"(\\(.))"), "$1");
+            EXPECT_TRUE(catalog.has((*it)[1].str(), source))
+                << file.path().filename() << ": " << (*it)[1] << " \"" << source << "\" has no Czech translation";
+            ++asked;
+        }
+    }
+    EXPECT_GT(asked, 20) << "the windows' texts were not found in win32/*.cpp";
+}
+
+TEST(Win32Texts, CatalogueReadsTheTsFormat)
+{
+    const char* ts = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="cs">
+<context>
+    <name>TfrmMem</name>
+    <message>
+        <source>Delete %1?</source>
+        <translation>Smazat %1?</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="x.cpp" line="3"/>
+        <source>Name &quot;=&quot; &amp; &lt;more&gt;</source>
+        <translation>Jméno &quot;=&quot; &amp; &lt;víc&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>Delete %1?</source>
+        <translation type="unfinished">Rozpracováno</translation>
+    </message>
+</context>
+</TS>
+)";
+    const auto catalog = win32::TranslationCatalog::FromTs(ts);
+    EXPECT_EQ(catalog.translate("TfrmMem", "Delete %1?"), "Smazat %1?");
+    EXPECT_EQ(catalog.translate("TfrmMem", "Name \"=\" & <more>"), "Jméno \"=\" & <víc>");
+    // Unfinished translations and other contexts give the English source.
+    EXPECT_EQ(catalog.translate("TfrmMem", "Add"), "Add");
+    EXPECT_EQ(catalog.translate("Messages", "Delete %1?"), "Delete %1?");
+    EXPECT_EQ(catalog.translate("TfrmEdit", "Delete %1?"), "Delete %1?");
+    EXPECT_EQ(catalog.size(), 2u);
+}
+
+}  // namespace
