@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One window per user. The copy that holds the lock file beside the socket
 // serves: it listens on a socket in a folder only this user can enter and

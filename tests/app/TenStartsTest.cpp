@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ten starts of the installed program at the same moment, as when several
 // tel: links are opened together: one window comes up and serves them all.
 #include <QProcess>
