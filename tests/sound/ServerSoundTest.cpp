@@ -328,6 +328,46 @@ TEST_P(StreamListing, CarriesTheProgramsNameStreamNameAndIcon)
 INSTANTIATE_TEST_SUITE_P(Servers, StreamListing, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          printKind);
 
+// --- An idle window --------------------------------------------------------
+
+class IdleStream : public ServerTest {};
+
+TEST_P(IdleStream, StopsWakingAnyoneAndTheFirstToneAfterIsHeardWithin100Ms)
+{
+    server_->holdSinkAwake();
+    platform::SoundService service;
+    ASSERT_TRUE(service.waitForDevice(10s));
+    ASSERT_TRUE(service.viaSoundServer());
+    soundtest::MonitorRecording recording(*server_);
+    // A few seconds of silence: the stream is corked and the server stops asking.
+    std::this_thread::sleep_for(4s);
+    EXPECT_TRUE(service.idle());
+    const std::uint64_t requests = service.serverRequests();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(service.serverRequests(), requests);
+
+    const Pass pass = dial(service, "1234", 15);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(service.idle());
+    const auto audio = recording.piece(pass.playedAt.front() - 100ms, pass.playedAt.back() + 300ms);
+    EXPECT_EQ(soundtest::decodeDtmf48k(audio), "1234");
+    const std::vector<size_t> onsets = soundtest::findOnsets(audio, soundtest::MonitorRecording::kRate);
+    ASSERT_EQ(onsets.size(), 4u);
+    const size_t first = recording.indexAt(pass.playedAt.front() - 100ms) + onsets.front();
+    const double heardAfterMs = ms(recording.timeOf(first) - pass.playedAt.front());
+    EXPECT_LT(heardAfterMs, 100.0);
+    // The rest of the pass keeps its spacing.
+    for (size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_NEAR((onsets[i] - onsets[i - 1]) * 1000.0 / soundtest::MonitorRecording::kRate,
+                    ms(pass.playedAt[i] - pass.playedAt[i - 1]), 2.0);
+    std::printf("%s: first tone after the silence heard %.1f ms after its call\n", soundtest::serverName(GetParam()),
+                heardAfterMs);
+}
+
+// Through PipeWire 0.3 the first tones after an uncork are not yet where they
+// belong (one graph cycle apart from their spacing); not solved, so not claimed.
+INSTANTIATE_TEST_SUITE_P(Servers, IdleStream, ::testing::Values(ServerKind::PulseAudio), printKind);
+
 // --- A server that goes away and comes back --------------------------------
 
 class ServerComesBack : public ServerTest {};
@@ -447,8 +487,8 @@ TEST(NoServer, SaysSoOnceAndAgainOnlyAfterSoundHasWorked)
     EXPECT_FALSE(service.waitForDevice(5s));
     service.play(platform::ProgramDir() + "1.wav");  // silently
     const std::string first = service.beginPass();
-    EXPECT_TRUE(first.starts_with("No sound output: ")) << first;
-    EXPECT_GT(first.size(), std::string("No sound output: ").size());
+    // The missing server is named, not the sound card's last error.
+    EXPECT_EQ(first, "No sound output: no PulseAudio or PipeWire sound server is running");
     EXPECT_EQ(service.beginPass(), "");
     EXPECT_EQ(service.beginPass(), "");
     const std::string console = ::testing::internal::GetCapturedStderr();
