@@ -34,6 +34,8 @@ constexpr auto kLead = 40ms;
 // A tone chained to the one before may come this near the read position, no nearer.
 constexpr auto kMinLead = 10ms;
 constexpr auto kFade = 3ms;
+// How long the first tone after an uncork waits for the server to say where it reads.
+constexpr auto kTimingWait = 30ms;
 // A silence this long corks the stream.
 constexpr auto kIdleAfter = 3s;
 
@@ -101,6 +103,20 @@ struct PulseOutput::State {
     }
 
     static void underflow(pa_stream*, void* user) { static_cast<State*>(user)->underruns.fetch_add(1); }
+
+    // The server's own account of where it reads, asked for after an uncork.
+    bool timingArrived = false;
+    static void timingUpdated(pa_stream* s, int success, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
+        if (info != nullptr && info->read_index_corrupt == 0) {
+            self->readAtRequest = info->read_index / kFrameBytes;
+            self->requestedAt = Clock::now();
+        }
+        self->timingArrived = true;
+        pa_threaded_mainloop_signal(self->loop, 0);
+    }
 
     // The server has played some of the queue: silence goes in behind it. After a
     // long enough silence the stream is corked instead of being fed for nothing.
@@ -258,13 +274,21 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
         pa_threaded_mainloop_unlock(s.loop);
         return;
     }
-    const auto now = Clock::now();
+    auto now = Clock::now();
     if (s.corked.load()) {
-        // The server read nothing while corked; it goes on from there.
+        // The server read little or nothing while corked; where exactly it goes
+        // on from, it says in one round trip, awaited only briefly.
         s.corked.store(false);
         s.requestedAt = now;
         if (pa_operation* op = pa_stream_cork(s.stream, 0, nullptr, nullptr))
             pa_operation_unref(op);
+        s.timingArrived = false;
+        if (pa_operation* op = pa_stream_update_timing_info(s.stream, &State::timingUpdated, &s)) {
+            pa_operation_unref(op);
+            bool timedOut = false;
+            s.waitFor([&] { return s.timingArrived; }, Clock::now() + kTimingWait, timedOut);
+        }
+        now = Clock::now();
     }
     PlacementRules rules;
     rules.rate = kRate;

@@ -364,8 +364,9 @@ TEST_P(IdleStream, StopsWakingAnyoneAndTheFirstToneAfterIsHeardWithin100Ms)
                 heardAfterMs);
 }
 
-// Through PipeWire 0.3 the first tones after an uncork are not yet where they
-// belong (one graph cycle apart from their spacing); not solved, so not claimed.
+// Through PipeWire 0.3 a tone soon after an uncork now and then comes one graph
+// cycle off its spacing, or with a hole of one cycle inside; not solved, so not
+// claimed here.
 INSTANTIATE_TEST_SUITE_P(Servers, IdleStream, ::testing::Values(ServerKind::PulseAudio), printKind);
 
 // --- A server that goes away and comes back --------------------------------
