@@ -36,8 +36,10 @@ constexpr auto kMinLead = 10ms;
 constexpr auto kFade = 3ms;
 // How long the first tone after an uncork waits for the server to say where it reads.
 constexpr auto kTimingWait = 30ms;
-// A silence this long corks the stream.
-constexpr auto kIdleAfter = 3s;
+// A silence this long corks the stream: longer than the pause between two
+// numbers dialed one after the other, so a dialing session is not corked and
+// uncorked at every number.
+constexpr auto kIdleAfter = 5s;
 
 std::size_t framesOf(Clock::duration d)
 {
@@ -136,8 +138,17 @@ struct PulseOutput::State {
             self->written += static_cast<std::int64_t>(n / kFrameBytes);
             nbytes -= std::min(n, nbytes);
         }
-        self->requestedAt = Clock::now();
-        self->readAtRequest = self->written - static_cast<std::int64_t>(framesOf(kQueue));
+        // The request says where the server read when it sent it. One handled
+        // late (this program was held, and several came at once) is old news:
+        // where the server reads is then better told by the last estimate carried
+        // on in real time, which the requests may pull back only as fast as the
+        // server's clock can lag ours (1 %).
+        const auto now = Clock::now();
+        const std::int64_t told = self->written - static_cast<std::int64_t>(framesOf(kQueue));
+        const std::int64_t carried =
+            self->readEstimate(now) - static_cast<std::int64_t>(framesOf((now - self->requestedAt) / 100));
+        self->readAtRequest = std::max(told, carried);
+        self->requestedAt = now;
         if (!self->corked.load() && Clock::now() - self->lastToneEnds > kIdleAfter) {
             self->corked.store(true);
             if (pa_operation* op = pa_stream_cork(s, 1, nullptr, nullptr))
@@ -258,6 +269,7 @@ std::unique_ptr<PulseOutput> PulseOutput::Open(std::chrono::milliseconds timeout
     attr.minreq = bytesOf(kRequestEvery);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     s.lastToneEnds = Clock::now();
+    s.requestedAt = s.lastToneEnds;
     if (pa_stream_connect_playback(s.stream, nullptr, &attr, PA_STREAM_EARLY_REQUESTS, nullptr, nullptr) < 0)
         return fail(false);
     if (!s.waitFor([&] { return pa_stream_get_state(s.stream) == PA_STREAM_READY; }, deadline, timedOut))

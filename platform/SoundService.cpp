@@ -164,6 +164,13 @@ struct SoundService::Impl {
     // the worker, used by the calling thread.
     std::mutex serverMutex;
     std::shared_ptr<PulseOutput> server;  // guarded by serverMutex
+    // A tone asked for while the server's stream was opening: played once it
+    // is open, unless that is too late to keep it in step with the rest.
+    struct WaitingTone {
+        std::vector<float> samples;
+        Clock::time_point calledAt;
+    };
+    std::optional<WaitingTone> waitingTone;  // guarded by serverMutex
 
     // --- Worker thread: every SDL call that may wait on the sound system. ---
     std::mutex mutex;
@@ -183,6 +190,7 @@ struct SoundService::Impl {
 
     // Published by the worker for the other threads.
     std::atomic<bool> open{false};
+    std::atomic<bool> sdlOpen{false};  // the output is an SDL device
     std::atomic<int> rate{kWantedRate};
     std::atomic<int> channels{1};
     std::atomic<int> bufferFrames{0};
@@ -468,6 +476,7 @@ struct SoundService::Impl {
     {
         if (device != 0) {
             open.store(false, std::memory_order_release);
+            sdlOpen.store(false, std::memory_order_release);
             SDL_CloseAudioDevice(device);  // waits for the callback to finish
             device = 0;
             dropCallbackSounds();
@@ -497,10 +506,14 @@ struct SoundService::Impl {
                 bufferFrames.store(output->bufferFrames(), std::memory_order_release);
                 startLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(output->lead()).count(),
                                      std::memory_order_release);
+                std::optional<WaitingTone> waiting;
                 {
                     std::lock_guard lock(serverMutex);
                     server = std::move(output);
+                    waiting.swap(waitingTone);
                 }
+                if (waiting && Clock::now() - waiting->calledAt <= kStaleAfter)
+                    serverOutput()->play(waiting->samples, waiting->calledAt);
                 opened();
                 return;
             }
@@ -571,6 +584,7 @@ struct SoundService::Impl {
         startLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(startLatency).count(),
                              std::memory_order_release);
         SDL_PauseAudioDevice(device, 0);
+        sdlOpen.store(true, std::memory_order_release);
         opened();
         return true;
     }
@@ -669,8 +683,17 @@ SoundService::~SoundService()
 void SoundService::play(const std::string& path)
 {
     const auto calledAt = Clock::now();
-    if (const std::shared_ptr<PulseOutput> server = impl_->serverOutput()) {
-        server->play(ReadToneFile(path, PulseOutput::kRate, 1), calledAt);
+    if (impl_->throughServer && !impl_->sdlOpen.load(std::memory_order_acquire)) {
+        std::vector<float> tone = ReadToneFile(path, PulseOutput::kRate, 1);
+        std::unique_lock lock(impl_->serverMutex);
+        if (const std::shared_ptr<PulseOutput> server = impl_->server) {
+            lock.unlock();
+            server->play(tone, calledAt);
+            return;
+        }
+        impl_->waitingTone = Impl::WaitingTone{std::move(tone), calledAt};
+        lock.unlock();
+        impl_->requestCheck();
         return;
     }
     impl_->freeRetired();
