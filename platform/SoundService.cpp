@@ -17,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/PulseOutput.h"
+#include "platform/SoundTexts.h"
 #include "platform/StreamClock.h"
+#include "platform/ToneFile.h"
 
 namespace platform {
 
@@ -96,15 +99,6 @@ constexpr double kChainMayBeLater = 0.020;
 // The second, as a duration; it also bounds how long a sound waits for its frame.
 constexpr auto kChainMayTrail =
     std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kChainMayBeLater));
-// libpulse's target for the whole stream latency (our writes plus the server's
-// buffer). SDL 2.26 sets it to one device buffer, which runs dry at 10 ms as soon
-// as the machine is busy. At 24 ms the server keeps about half of it queued from
-// us, so our thread may be some 12 ms late before the stream runs dry (and it
-// runs real-time where it may); with the start latency a key press is heard
-// under 30 ms later, always the same. (At 30 and 40 ms PipeWire 0.3's pulse layer
-// shifted tones more often in our tests, not less.)
-constexpr const char* kExactPulseLatencyMs = "24";
-constexpr const char* kNextBufferPulseLatencyMs = "10";
 // How long the start of a pass waits for a fresh attempt on an output that failed
 // before, so that a server that is back is not reported missing.
 constexpr auto kFreshAttemptWait = 100ms;
@@ -125,17 +119,35 @@ std::mutex& sdlAudioMutex()
     return mutex;
 }
 
-// Whether the user chose the PulseAudio latency himself; read once, before we set it.
-bool userSetPulseLatency()
+// How long opening the sound server's stream may take before the attempt counts
+// as failed and is made again.
+constexpr auto kServerOpenTimeout = 5s;
+
+// Whether the output goes through the desktop's sound server: unless the user
+// (or a test) names another SDL driver, which SDL then serves.
+bool serverWanted()
 {
-    static const bool set = std::getenv("PULSE_LATENCY_MSEC") != nullptr;
-    return set;
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver == nullptr || *driver == '\0')
+        return true;
+    const std::string name(driver);
+    return name == "pulseaudio" || name == "pipewire";
+}
+
+// Whether only a sound server will do (SDL_AUDIODRIVER names one), so no SDL
+// driver is tried when it is missing.
+bool serverOnly()
+{
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    return driver != nullptr && *driver != '\0';
 }
 
 }  // namespace
 
 struct SoundService::Impl {
-    explicit Impl(Timing t) : timing(t) {}
+    explicit Impl(Timing t)
+        : timing(t), throughServer(t == Timing::Ahead && serverWanted()), serverOnly(platform::serverOnly())
+    {}
     ~Impl()
     {
         delete pending.exchange(nullptr);
@@ -144,6 +156,22 @@ struct SoundService::Impl {
     }
 
     const Timing timing;
+    // Read once, on the thread that makes the service: the environment is
+    // never read on the worker while another thread might write it.
+    const bool throughServer;
+    const bool serverOnly;
+
+    // The sound server's stream, when that is the output: made and dropped by
+    // the worker, used by the calling thread.
+    std::mutex serverMutex;
+    std::shared_ptr<PulseOutput> server;  // guarded by serverMutex
+    // A tone asked for while the server's stream was opening: played once it
+    // is open, unless that is too late to keep it in step with the rest.
+    struct WaitingTone {
+        std::vector<float> samples;
+        Clock::time_point calledAt;
+    };
+    std::optional<WaitingTone> waitingTone;  // guarded by serverMutex
 
     // --- Worker thread: every SDL call that may wait on the sound system. ---
     std::mutex mutex;
@@ -163,6 +191,7 @@ struct SoundService::Impl {
 
     // Published by the worker for the other threads.
     std::atomic<bool> open{false};
+    std::atomic<bool> sdlOpen{false};  // the output is an SDL device
     std::atomic<int> rate{kWantedRate};
     std::atomic<int> channels{1};
     std::atomic<int> bufferFrames{0};
@@ -380,40 +409,20 @@ struct SoundService::Impl {
     }
 
     // Reads and converts the file on the calling thread, so every play reads
-    // the file as it is now. Anything SDL cannot read becomes silence.
+    // the file as it is now. Anything that cannot be read becomes silence.
     Sound* load(const std::string& path) const
     {
         auto* sound = new Sound;
         sound->rate = rate.load(std::memory_order_acquire);
         sound->channels = channels.load(std::memory_order_acquire);
-        SDL_AudioSpec wav{};
-        Uint8* data = nullptr;
-        Uint32 length = 0;
-        if (SDL_LoadWAV(path.c_str(), &wav, &data, &length) == nullptr)
-            return sound;
-        if (wav.format == AUDIO_S16SYS && wav.channels == sound->channels && wav.freq == sound->rate) {
-            // The sound set's own layout: a plain copy, several times quicker than
-            // SDL's converter, and play() is part of the time between two tones.
-            const auto* in = reinterpret_cast<const Sint16*>(data);
-            sound->samples.resize(length / sizeof(Sint16));
-            for (size_t i = 0; i < sound->samples.size(); ++i)
-                sound->samples[i] = static_cast<float>(in[i]) / 32768.0f;
-            SDL_FreeWAV(data);
-            return sound;
-        }
-        SDL_AudioStream* stream =
-            SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, sound->channels, sound->rate);
-        if (stream != nullptr) {
-            if (SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-                const int available = SDL_AudioStreamAvailable(stream);
-                sound->samples.resize(static_cast<size_t>(available) / sizeof(float));
-                const int got = SDL_AudioStreamGet(stream, sound->samples.data(), available);
-                sound->samples.resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
-            }
-            SDL_FreeAudioStream(stream);
-        }
-        SDL_FreeWAV(data);
+        sound->samples = ReadToneFile(path, sound->rate, sound->channels);
         return sound;
+    }
+
+    std::shared_ptr<PulseOutput> serverOutput()
+    {
+        std::lock_guard lock(serverMutex);
+        return server;
     }
 
     void requestCheck()
@@ -444,7 +453,7 @@ struct SoundService::Impl {
     void fail(const std::string& reason)
     {
         std::lock_guard lock(mutex);
-        failure = reason.empty() ? std::string("unknown reason") : reason;
+        failure = reason.empty() ? std::string(soundtexts::kUnknownReason) : reason;
         attemptEnded();
         if (!warnedOnConsole) {
             std::fprintf(stderr, "Kalvoro: no sound device (%s); running silently\n", failure.c_str());
@@ -454,8 +463,21 @@ struct SoundService::Impl {
 
     void closeDevice()
     {
+        if (std::shared_ptr<PulseOutput> gone = serverOutput()) {
+            open.store(false, std::memory_order_release);
+            std::lock_guard lock(serverMutex);
+            server.reset();  // a play() still holding it finishes first
+        }
+        std::lock_guard sdl(sdlAudioMutex());
+        closeSdl();
+    }
+
+    // Under sdlAudioMutex.
+    void closeSdl()
+    {
         if (device != 0) {
             open.store(false, std::memory_order_release);
+            sdlOpen.store(false, std::memory_order_release);
             SDL_CloseAudioDevice(device);  // waits for the callback to finish
             device = 0;
             dropCallbackSounds();
@@ -476,11 +498,50 @@ struct SoundService::Impl {
             lastAttemptStarted = *attemptStarted;
         }
         attempted = true;
-        if (!userSetPulseLatency())
-            setenv("PULSE_LATENCY_MSEC", timing == Timing::Exact ? kExactPulseLatencyMs : kNextBufferPulseLatencyMs, 1);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            fail(SDL_GetError());
+        if (throughServer) {
+            PulseOutput::Failure why;
+            std::unique_ptr<PulseOutput> output = PulseOutput::Open(kServerOpenTimeout, why);
+            if (output) {
+                rate.store(PulseOutput::kRate, std::memory_order_release);
+                channels.store(1, std::memory_order_release);
+                bufferFrames.store(output->bufferFrames(), std::memory_order_release);
+                startLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(output->lead()).count(),
+                                     std::memory_order_release);
+                std::optional<WaitingTone> waiting;
+                {
+                    std::lock_guard lock(serverMutex);
+                    server = std::move(output);
+                    waiting.swap(waitingTone);
+                }
+                if (waiting && Clock::now() - waiting->calledAt <= kStaleAfter)
+                    serverOutput()->play(waiting->samples, waiting->calledAt);
+                opened();
+                return;
+            }
+            // Without a server, SDL may still find a sound card (ALSA); if it
+            // does not, the user is told which server is missing, not the card's
+            // last error.
+            if (!why.noServer || serverOnly) {
+                fail(why.reason);
+                return;
+            }
+            if (!openSdl())
+                fail(soundtexts::kNoServerRunning);
             return;
+        }
+        if (!openSdl())
+            fail(sdlError);
+    }
+
+    std::string sdlError;  // worker only: why the last SDL open failed
+
+    // Opens SDL's default device; false (with sdlError set) if there is none.
+    bool openSdl()
+    {
+        std::lock_guard sdl(sdlAudioMutex());
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            sdlError = SDL_GetError();
+            return false;
         }
         audioInitialised = true;
 
@@ -499,9 +560,9 @@ struct SoundService::Impl {
         const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
         if (device == 0) {
-            fail(SDL_GetError());
-            closeDevice();
-            return;
+            sdlError = SDL_GetError();
+            closeSdl();
+            return false;
         }
         // The callback is not running yet: the device opens paused.
         specChannels = have.channels;
@@ -524,6 +585,13 @@ struct SoundService::Impl {
         startLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(startLatency).count(),
                              std::memory_order_release);
         SDL_PauseAudioDevice(device, 0);
+        sdlOpen.store(true, std::memory_order_release);
+        opened();
+        return true;
+    }
+
+    void opened()
+    {
         open.store(true, std::memory_order_release);
         std::lock_guard lock(mutex);
         attemptEnded();
@@ -542,12 +610,20 @@ struct SoundService::Impl {
     // A device SDL reports as stopped has gone (server gone, device removed).
     void checkDevice()
     {
-        if (device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) {
+        const std::shared_ptr<PulseOutput> output = serverOutput();
+        bool lost = false;
+        if (output) {
+            lost = output->lost();
+        } else if (device != 0) {
+            std::lock_guard sdl(sdlAudioMutex());
+            lost = SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
+        }
+        if (lost) {
             closeDevice();
             std::lock_guard lock(mutex);
-            failure = "the sound output was lost";
+            failure = soundtexts::kOutputLost;
         }
-        if (device == 0 && (!attempted || Clock::now() - lastAttemptAt() >= kRetryInterval))
+        if (device == 0 && !serverOutput() && (!attempted || Clock::now() - lastAttemptAt() >= kRetryInterval))
             tryOpen();
     }
 
@@ -558,31 +634,25 @@ struct SoundService::Impl {
         for (;;) {
             // An open device is looked at now and then, so a lost one is noticed
             // (and tried once more) before the next pass needs it.
-            if (device != 0)
+            if (device != 0 || serverOutput())
                 wake.wait_for(lock, kPollInterval, asked);
             else
                 wake.wait(lock, asked);
             if (stopRequested)
                 break;
             // At most one attempt a second; a request inside that second waits for it.
-            if (attempted && device == 0) {
+            if (attempted && device == 0 && !serverOutput()) {
                 const auto due = lastAttemptStarted + kRetryInterval;
                 if (wake.wait_until(lock, due, [&] { return stopRequested; }))
                     break;
             }
             checkRequested = false;
             lock.unlock();
-            {
-                std::lock_guard sdl(sdlAudioMutex());
-                checkDevice();
-            }
+            checkDevice();
             lock.lock();
         }
         lock.unlock();
-        {
-            std::lock_guard sdl(sdlAudioMutex());
-            closeDevice();
-        }
+        closeDevice();
         lock.lock();
         workerDone = true;
         wake.notify_all();
@@ -597,9 +667,6 @@ SoundService::SoundService(Timing timing) : impl_(std::make_shared<Impl>(timing)
     SDL_SetHint(SDL_HINT_APP_NAME, "Kalvoro");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kalvoro");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Touch tones");
-    // SDL has no hint for the icon; libpulse (and PipeWire's pulse layer) read it from here.
-    setenv("PULSE_PROP_application.icon_name", "kalvoro", 0);
-    userSetPulseLatency();
     // The worker shares ownership, so a destructor that stops waiting for a hung
     // server leaves it everything it still touches.
     std::thread([impl = impl_] { impl->run(); }).detach();
@@ -617,6 +684,19 @@ SoundService::~SoundService()
 void SoundService::play(const std::string& path)
 {
     const auto calledAt = Clock::now();
+    if (impl_->throughServer && !impl_->sdlOpen.load(std::memory_order_acquire)) {
+        std::vector<float> tone = ReadToneFile(path, PulseOutput::kRate, 1);
+        std::unique_lock lock(impl_->serverMutex);
+        if (const std::shared_ptr<PulseOutput> server = impl_->server) {
+            lock.unlock();
+            server->play(tone, calledAt);
+            return;
+        }
+        impl_->waitingTone = Impl::WaitingTone{std::move(tone), calledAt};
+        lock.unlock();
+        impl_->requestCheck();
+        return;
+    }
     impl_->freeRetired();
     Sound* sound = impl_->load(path);
     sound->requestedAt = calledAt;
@@ -645,11 +725,11 @@ std::string SoundService::beginPass()
     }
     std::string reason = impl_->failure;
     if (impl_->attemptStarted && Clock::now() - *impl_->attemptStarted > kOpenTooSlow)
-        reason = "the sound server does not answer";
+        reason = soundtexts::kServerDoesNotAnswer;
     if (reason.empty())
         return {};  // still opening: nothing known yet
     impl_->failureTold = true;
-    return "No sound output: " + reason;
+    return soundtexts::kNoSoundOutput + reason;
 }
 
 bool SoundService::hasDevice() const
@@ -683,9 +763,33 @@ std::chrono::nanoseconds SoundService::startLatency() const
     return std::chrono::nanoseconds(impl_->startLatencyNs.load(std::memory_order_acquire));
 }
 
+bool SoundService::viaSoundServer() const
+{
+    return impl_->serverOutput() != nullptr;
+}
+
+bool SoundService::idle() const
+{
+    const std::shared_ptr<PulseOutput> server = impl_->serverOutput();
+    return server && server->idle();
+}
+
+std::uint64_t SoundService::serverRequests() const
+{
+    const std::shared_ptr<PulseOutput> server = impl_->serverOutput();
+    return server ? server->counts().requests : 0;
+}
+
 SoundService::OnsetStats SoundService::onsetStats() const
 {
     OnsetStats stats;
+    if (const std::shared_ptr<PulseOutput> server = impl_->serverOutput()) {
+        const PulseOutput::Counts counts = server->counts();
+        stats.count = counts.tones;
+        stats.late = counts.late;
+        stats.lastLatency = counts.lastLatency;
+        return stats;
+    }
     stats.count = impl_->onsetCount.load(std::memory_order_acquire);
     stats.late = impl_->lateCount.load(std::memory_order_relaxed);
     stats.lastLatency = std::chrono::nanoseconds(impl_->lastOnsetNs.load(std::memory_order_relaxed));

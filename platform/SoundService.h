@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Plays one sound file at a time without waiting, on one SDL2 audio device that
-// is opened, reopened and closed off the calling thread.
+// Plays one sound file at a time without waiting. The output is opened, reopened
+// and closed off the calling thread: the desktop's sound server (PulseAudio or
+// PipeWire) through libpulse, or an SDL2 audio device where there is none (ALSA)
+// or where SDL_AUDIODRIVER names another SDL driver (disk, dummy).
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -12,17 +14,21 @@ namespace platform {
 class SoundService {
 public:
     enum class Timing {
-        // Each sound starts on the sample its play() time plus startLatency() points
+        // Through a sound server, each sound is written whole into the server's
+        // queue a fixed time ahead (PulseOutput), so no stall of this program
+        // splits it; through SDL this is Exact.
+        Ahead,
+        // Through SDL: each sound starts on the sample its play() time plus startLatency() points
         // at, so what is heard keeps the spacing of the calls whatever the buffer.
         Exact,
-        // Each sound starts with the next buffer after play(), on a 10 ms buffer:
-        // the behaviour before exact starts, kept for the benchmarks to compare.
+        // Through SDL: each sound starts with the next buffer after play(), on a
+        // 10 ms buffer: the behaviour before exact starts, kept for the benchmarks.
         NextBuffer,
     };
 
     // Starts opening the device and returns at once. Without one the program runs
     // silently after one line on stderr.
-    explicit SoundService(Timing timing = Timing::Exact);
+    explicit SoundService(Timing timing = Timing::Ahead);
     // Returns within about half a second even if the sound server hangs.
     ~SoundService();
     SoundService(const SoundService&) = delete;
@@ -36,7 +42,8 @@ public:
 
     // Call when a dial pass begins. Without a working output this asks for the
     // device to be opened again (at most once a second) and returns what to tell
-    // the user, e.g. "No sound output: Connection refused" - once, until sound has
+    // the user, e.g. "No sound output: no PulseAudio or PipeWire sound server is
+    // running" (the texts are in SoundTexts.h) - once, until sound has
     // worked again. Empty otherwise. Waits for nothing but, when the output had
     // failed before, up to a tenth of a second for the fresh attempt.
     std::string beginPass();
@@ -49,8 +56,15 @@ public:
     // The device as opened (0 without a device): for tests and measurements.
     int deviceRate() const;
     int deviceBufferFrames() const;
-    // From play() to the sound's first sample entering the stream (Exact timing).
+    // From play() to the sound's first sample entering the stream (Exact timing),
+    // or to the sound's start as placed in the server's queue (Ahead).
     std::chrono::nanoseconds startLatency() const;
+    // True while the output goes through a sound server with libpulse.
+    bool viaSoundServer() const;
+    // Through a sound server: true while the stream is corked after a silence,
+    // and how often the server has woken us for data; for tests and measurements.
+    bool idle() const;
+    std::uint64_t serverRequests() const;
 
     // For measurements: how many sounds the device has started, how many of them
     // started later than their time, and for the last one the time from its

@@ -12,7 +12,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev
-  libsdl2-dev fonts-dejavu-core
+  libsdl2-dev libpulse-dev fonts-dejavu-core
 )
 for option in "$@"; do
   case "$option" in

@@ -1,14 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pacing as heard: 16-key passes at delays 15, 18 and 25 through a private
-// PulseAudio server, recorded at the null sink's monitor. Prints, for the exact
-// start and for the previous next-buffer start side by side: heard start-to-start
-// minus play()-to-play() (median, p99, worst), underruns per minute of dialing
-// (from the server's log) and the processor time the program used while dialing
-// (in passes of its own, without the recording).
-// Prints figures only; never passes or fails on time.
+// PulseAudio server, recorded at the null sink's monitor. Prints, for each
+// timing: passes not decoded exactly and tones not found (split, dropped or run
+// together), heard start-to-start minus play()-to-play() (median, p99, worst),
+// play() to heard start (median, p90), underruns per minute of dialing (from the
+// server's log) and the processor time the program used while dialing (in passes
+// of its own, without the recording).
+// Usage: bench_heard_pacing [passes per delay] [--load N] [--timing ahead|exact|next]
+//   --load N   N busy loops (processes of their own, ended by id) beside it
+//   --timing   one timing only; without it, the written-ahead and the SDL exact start
+// Run it as an ordinary user (runuser -u nobody --) for what a desktop meets:
+// no real-time priority. Prints figures only; never passes or fails on time.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +39,9 @@ constexpr int kDelays[] = {15, 18, 25};
 struct Figures {
     std::vector<double> errorsByDelay[3];
     int missed = 0;
+    int inexactPasses = 0;
+    int passes = 0;
+    std::vector<double> latencies;  // play() to heard start
     int underruns = 0;
     double dialingSeconds = 0;
     double cpuShare = 0;  // processor time per second of dialing
@@ -80,7 +93,14 @@ Figures run(soundtest::SoundServer& server, SoundService::Timing timing, int pas
     recording.finish();
     for (int d = 0; d < 3; ++d) {
         for (const auto& calls : passes[d]) {
+            ++figures.passes;
+            const auto piece = recording.piece(calls.front() - 50ms, calls.back() + 400ms);
+            if (soundtest::decodeDtmf48k(piece) != kKeys)
+                ++figures.inexactPasses;
             const std::vector<long> starts = bench::toneStarts(recording, calls, sounds);
+            for (size_t i = 0; i < starts.size(); ++i)
+                if (starts[i] >= 0)
+                    figures.latencies.push_back(bench::ms(recording.timeOf(static_cast<size_t>(starts[i])) - calls[i]));
             for (size_t i = 1; i < starts.size(); ++i) {
                 if (starts[i] < 0 || starts[i - 1] < 0) {
                     ++figures.missed;
@@ -108,14 +128,53 @@ Figures run(soundtest::SoundServer& server, SoundService::Timing timing, int pas
 
 }  // namespace
 
+// Busy loops of their own, so the machine is loaded as by a compile.
+std::vector<pid_t> startBusyLoops(int count)
+{
+    std::vector<pid_t> pids;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (volatile unsigned long spin = 0;; ++spin) {}
+        }
+        if (pid > 0)
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+void stopBusyLoops(const std::vector<pid_t>& pids)
+{
+    for (const pid_t pid : pids) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 int main(int argc, char** argv)
 {
     // Six passes at each delay: a little under a minute of dialing per timing.
-    const int passes = argc > 1 ? std::atoi(argv[1]) : 6;
+    int passes = 6;
+    int load = 0;
+    std::vector<SoundService::Timing> timings = {SoundService::Timing::Ahead, SoundService::Timing::Exact};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--load") == 0 && i + 1 < argc) {
+            load = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--timing") == 0 && i + 1 < argc) {
+            const std::string name = argv[++i];
+            timings = {name == "exact"  ? SoundService::Timing::Exact
+                       : name == "next" ? SoundService::Timing::NextBuffer
+                                        : SoundService::Timing::Ahead};
+        } else {
+            passes = std::atoi(argv[i]);
+        }
+    }
     bench::PrivateServer server("pacing");
     if (!server.running())
         return 1;
-    for (const auto timing : {SoundService::Timing::NextBuffer, SoundService::Timing::Exact}) {
+    const std::vector<pid_t> busy = startBusyLoops(load);
+    std::printf("uid %d, %d busy loops beside it\n", static_cast<int>(getuid()), load);
+    for (const auto timing : timings) {
         const Figures f = run(*server, timing, passes);
         std::printf("%s:\n", bench::timingName(timing));
         for (int d = 0; d < 3; ++d) {
@@ -134,7 +193,12 @@ int main(int argc, char** argv)
         std::printf("  underruns: %d in %.1f s of dialing = %.2f per minute; late starts %llu; tones not found %d\n",
                     f.underruns, f.dialingSeconds, f.underruns * 60.0 / f.dialingSeconds,
                     static_cast<unsigned long long>(f.lateStarts), f.missed);
+        std::printf("  passes not decoded exactly: %d of %d\n", f.inexactPasses, f.passes);
+        if (!f.latencies.empty())
+            std::printf("  play() to heard start over %zu tones: median %.1f ms, p90 %.1f ms\n", f.latencies.size(),
+                        bench::median(f.latencies), bench::percentile(f.latencies, 0.90));
         std::printf("  processor while dialing: %.2f %% of one core\n", 100.0 * f.cpuShare);
     }
+    stopBusyLoops(busy);
     return 0;
 }

@@ -29,7 +29,12 @@ inline double ms(Clock::duration d)
 
 inline const char* timingName(platform::SoundService::Timing timing)
 {
-    return timing == platform::SoundService::Timing::Exact ? "exact start, 6 ms buffer" : "next buffer, 10 ms (before)";
+    switch (timing) {
+    case platform::SoundService::Timing::Ahead: return "written ahead into the server's queue";
+    case platform::SoundService::Timing::Exact: return "SDL, exact start, 6 ms buffer";
+    case platform::SoundService::Timing::NextBuffer: break;
+    }
+    return "SDL, next buffer, 10 ms";
 }
 
 // The private server, started once for the whole benchmark, in a folder of its

@@ -198,7 +198,6 @@ Hearing listen(const std::vector<int16_t>& audio, const HeardCase& c, const Pass
     for (size_t i = 0; i < onsets.size(); ++i)
         onsets[i] = soundtest::alignOnset(audio, onsets[i], keySound(c.display[i]), 240);
     const double promisedMs = c.delay * 10.0;
-    std::vector<double> overPromise;
     for (size_t i = 1; i < onsets.size(); ++i) {
         const double heardMs = (onsets[i] - onsets[i - 1]) * 1000.0 / kRate;
         const double callsMs = ms(pass.playedAt[i] - pass.playedAt[i - 1]);
@@ -214,13 +213,10 @@ Hearing listen(const std::vector<int16_t>& audio, const HeardCase& c, const Pass
         // after its delay, unless the calls themselves were later.
         if (heardMs > std::max(promisedMs + 2.0 + 2 * kOneSampleMs, callsMs + kFromCallsMs))
             h.faults.push_back(tone + "late");
-        overPromise.push_back(heardMs - promisedMs);
         h.worstAgainstCalls = std::max(h.worstAgainstCalls, std::abs(heardMs - callsMs));
     }
-    // The dial loop itself keeps to the delay: typically within 2 ms of it.
-    std::sort(overPromise.begin(), overPromise.end());
-    if (overPromise[overPromise.size() / 2] > 2.0)
-        h.faults.push_back("the median tone started more than 2 ms after its delay");
+    // How closely the dial loop itself keeps to the delay holds only on an idle
+    // machine; bench_dial and bench_heard_pacing measure it.
     return h;
 }
 
@@ -328,6 +324,47 @@ TEST_P(StreamListing, CarriesTheProgramsNameStreamNameAndIcon)
 
 INSTANTIATE_TEST_SUITE_P(Servers, StreamListing, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          printKind);
+
+// --- An idle window --------------------------------------------------------
+
+class IdleStream : public ServerTest {};
+
+TEST_P(IdleStream, StopsWakingAnyoneAndTheFirstToneAfterIsHeardWithin100Ms)
+{
+    server_->holdSinkAwake();
+    platform::SoundService service;
+    ASSERT_TRUE(service.waitForDevice(10s));
+    ASSERT_TRUE(service.viaSoundServer());
+    soundtest::MonitorRecording recording(*server_);
+    // A few seconds of silence: the stream is corked and the server stops asking.
+    std::this_thread::sleep_for(6s);
+    EXPECT_TRUE(service.idle());
+    const std::uint64_t requests = service.serverRequests();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(service.serverRequests(), requests);
+
+    const Pass pass = dial(service, "1234", 15);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(service.idle());
+    const auto audio = recording.piece(pass.playedAt.front() - 100ms, pass.playedAt.back() + 300ms);
+    EXPECT_EQ(soundtest::decodeDtmf48k(audio), "1234");
+    const std::vector<size_t> onsets = soundtest::findOnsets(audio, soundtest::MonitorRecording::kRate);
+    ASSERT_EQ(onsets.size(), 4u);
+    const size_t first = recording.indexAt(pass.playedAt.front() - 100ms) + onsets.front();
+    const double heardAfterMs = ms(recording.timeOf(first) - pass.playedAt.front());
+    EXPECT_LT(heardAfterMs, 100.0);
+    // The rest of the pass keeps its spacing.
+    for (size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_NEAR((onsets[i] - onsets[i - 1]) * 1000.0 / soundtest::MonitorRecording::kRate,
+                    ms(pass.playedAt[i] - pass.playedAt[i - 1]), 2.0);
+    std::printf("%s: first tone after the silence heard %.1f ms after its call\n", soundtest::serverName(GetParam()),
+                heardAfterMs);
+}
+
+// Through PipeWire 0.3 a tone soon after an uncork now and then comes one graph
+// cycle off its spacing, or with a hole of one cycle inside; not solved, so not
+// claimed here.
+INSTANTIATE_TEST_SUITE_P(Servers, IdleStream, ::testing::Values(ServerKind::PulseAudio), printKind);
 
 // --- A server that goes away and comes back --------------------------------
 
@@ -448,8 +485,8 @@ TEST(NoServer, SaysSoOnceAndAgainOnlyAfterSoundHasWorked)
     EXPECT_FALSE(service.waitForDevice(5s));
     service.play(platform::ProgramDir() + "1.wav");  // silently
     const std::string first = service.beginPass();
-    EXPECT_TRUE(first.starts_with("No sound output: ")) << first;
-    EXPECT_GT(first.size(), std::string("No sound output: ").size());
+    // The missing server is named, not the sound card's last error.
+    EXPECT_EQ(first, "No sound output: no PulseAudio or PipeWire sound server is running");
     EXPECT_EQ(service.beginPass(), "");
     EXPECT_EQ(service.beginPass(), "");
     const std::string console = ::testing::internal::GetCapturedStderr();

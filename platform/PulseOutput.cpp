@@ -1,0 +1,372 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/PulseOutput.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "platform/SoundTexts.h"
+#include "platform/ToneMix.h"
+#include "platform/TonePlacement.h"
+
+namespace platform {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = PulseOutput::Clock;
+
+constexpr int kFrameBytes = 2;  // 16-bit mono
+// The queue kept in the server: longer than any stall of ours we mean to ride out.
+constexpr auto kQueue = 300ms;
+// The server asks for more as soon as this much has been played, so the queue
+// stays nearly full; with early requests it also keeps the device's own latency
+// at this size rather than the queue's.
+constexpr auto kRequestEvery = 5ms;
+// How far ahead of the server's read position a tone is written: room for the
+// write to reach the server, for the server's own block size (PipeWire's pulse
+// layer reads a graph cycle at a time) and for our estimate of that position.
+constexpr auto kLead = 40ms;
+// A tone chained to the one before may come this near the read position, no nearer.
+constexpr auto kMinLead = 10ms;
+constexpr auto kFade = 3ms;
+// How long the first tone after an uncork waits for the server to say where it reads.
+constexpr auto kTimingWait = 30ms;
+// A silence this long corks the stream: longer than the pause between two
+// numbers dialed one after the other, so a dialing session is not corked and
+// uncorked at every number.
+constexpr auto kIdleAfter = 5s;
+
+std::size_t framesOf(Clock::duration d)
+{
+    return static_cast<std::size_t>(std::llround(std::chrono::duration<double>(d).count() * PulseOutput::kRate));
+}
+
+std::uint32_t bytesOf(Clock::duration d)
+{
+    return static_cast<std::uint32_t>(framesOf(d) * kFrameBytes);
+}
+
+}  // namespace
+
+struct PulseOutput::State {
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    std::atomic<bool> lost{false};
+    std::atomic<bool> corked{false};
+    std::atomic<std::uint64_t> tones{0};
+    std::atomic<std::uint64_t> late{0};
+    std::atomic<std::uint64_t> requests{0};
+    std::atomic<std::uint64_t> underruns{0};
+    std::atomic<std::int64_t> lastLatencyNs{0};
+
+    // Under the loop's lock. Frames count from the stream's start; we are its
+    // only writer, so where the server's write position is, we know exactly.
+    std::int64_t written = 0;
+    // Where the server read when it last asked for data, and when that was: it
+    // asks for what keeps the queue at its length, so it read the queue's length
+    // behind what we have written once we answer.
+    std::int64_t readAtRequest = 0;
+    Clock::time_point requestedAt{};
+    Clock::time_point lastToneEnds{};
+    std::optional<PlacedTone> lastPlaced;
+    std::vector<float> lastTone;
+
+    // Where the server reads now, as far as we can tell: it goes on reading in
+    // real time from where it last asked, unless the stream is corked. Never
+    // later than what it can have read.
+    std::int64_t readEstimate(Clock::time_point now) const
+    {
+        std::int64_t frame = readAtRequest;
+        if (!corked.load() && now > requestedAt)
+            frame += static_cast<std::int64_t>(framesOf(now - requestedAt));
+        return std::min(frame, written);
+    }
+
+    static void contextChanged(pa_context* c, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c)))
+            self->lost.store(true);
+        pa_threaded_mainloop_signal(self->loop, 0);
+    }
+
+    static void streamChanged(pa_stream* s, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s)))
+            self->lost.store(true);
+        pa_threaded_mainloop_signal(self->loop, 0);
+    }
+
+    static void underflow(pa_stream*, void* user) { static_cast<State*>(user)->underruns.fetch_add(1); }
+
+    // The server's own account of where it reads, asked for after an uncork.
+    bool timingArrived = false;
+    static void timingUpdated(pa_stream* s, int success, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
+        if (info != nullptr && info->read_index_corrupt == 0) {
+            self->readAtRequest = info->read_index / kFrameBytes;
+            self->requestedAt = Clock::now();
+        }
+        self->timingArrived = true;
+        pa_threaded_mainloop_signal(self->loop, 0);
+    }
+
+    // The server has played some of the queue: silence goes in behind it. After a
+    // long enough silence the stream is corked instead of being fed for nothing.
+    static void request(pa_stream* s, size_t nbytes, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        self->requests.fetch_add(1, std::memory_order_relaxed);
+        while (nbytes > 0) {
+            void* data = nullptr;
+            size_t n = nbytes;
+            if (pa_stream_begin_write(s, &data, &n) < 0 || data == nullptr || n == 0)
+                break;
+            n -= n % kFrameBytes;
+            std::memset(data, 0, n);
+            if (pa_stream_write(s, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                break;
+            self->written += static_cast<std::int64_t>(n / kFrameBytes);
+            nbytes -= std::min(n, nbytes);
+        }
+        // The request says where the server read when it sent it. One handled
+        // late (this program was held, and several came at once) is old news:
+        // where the server reads is then better told by the last estimate carried
+        // on in real time, which the requests may pull back only as fast as the
+        // server's clock can lag ours (1 %).
+        const auto now = Clock::now();
+        const std::int64_t told = self->written - static_cast<std::int64_t>(framesOf(kQueue));
+        const std::int64_t carried =
+            self->readEstimate(now) - static_cast<std::int64_t>(framesOf((now - self->requestedAt) / 100));
+        self->readAtRequest = std::max(told, carried);
+        self->requestedAt = now;
+        if (!self->corked.load() && Clock::now() - self->lastToneEnds > kIdleAfter) {
+            self->corked.store(true);
+            if (pa_operation* op = pa_stream_cork(s, 1, nullptr, nullptr))
+                pa_operation_unref(op);
+        }
+    }
+
+    // Under the lock: waits for the context or stream to leave its connecting
+    // states, giving up at `deadline`. The lock is let go between looks, so a
+    // server that never answers holds nobody past the deadline.
+    template <class Ready>
+    bool waitFor(Ready ready, Clock::time_point deadline, bool& timedOut)
+    {
+        timedOut = false;
+        while (!ready()) {
+            if (lost.load())
+                return false;
+            if (Clock::now() >= deadline) {
+                timedOut = true;
+                return false;
+            }
+            pa_threaded_mainloop_unlock(loop);
+            std::this_thread::sleep_for(2ms);
+            pa_threaded_mainloop_lock(loop);
+        }
+        return true;
+    }
+
+    ~State()
+    {
+        if (loop == nullptr)
+            return;
+        pa_threaded_mainloop_lock(loop);
+        if (stream != nullptr) {
+            pa_stream_set_write_callback(stream, nullptr, nullptr);
+            pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
+        }
+        if (context != nullptr) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+        }
+        pa_threaded_mainloop_unlock(loop);
+        pa_threaded_mainloop_stop(loop);
+        pa_threaded_mainloop_free(loop);
+    }
+};
+
+PulseOutput::PulseOutput() : state_(std::make_unique<State>())
+{}
+
+PulseOutput::~PulseOutput() = default;
+
+std::unique_ptr<PulseOutput> PulseOutput::Open(std::chrono::milliseconds timeout, Failure& failure)
+{
+    const auto deadline = Clock::now() + timeout;
+    std::unique_ptr<PulseOutput> output(new PulseOutput);
+    State& s = *output->state_;
+    s.loop = pa_threaded_mainloop_new();
+    if (s.loop == nullptr) {
+        failure.reason = soundtexts::kUnknownReason;
+        return nullptr;
+    }
+    pa_threaded_mainloop_set_name(s.loop, "kalvoro-sound");
+
+    // How the server and its volume mixers list us.
+    pa_proplist* appProps = pa_proplist_new();
+    pa_proplist_sets(appProps, PA_PROP_APPLICATION_NAME, "Kalvoro");
+    pa_proplist_sets(appProps, PA_PROP_APPLICATION_ICON_NAME, "kalvoro");
+    s.context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(s.loop), "Kalvoro", appProps);
+    pa_proplist_free(appProps);
+    if (s.context == nullptr) {
+        failure.reason = soundtexts::kUnknownReason;
+        return nullptr;
+    }
+    pa_context_set_state_callback(s.context, &State::contextChanged, &s);
+
+    pa_threaded_mainloop_lock(s.loop);
+    const auto fail = [&](bool timedOut) -> std::unique_ptr<PulseOutput> {
+        const int error = pa_context_errno(s.context);
+        failure.noServer = !timedOut && (error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER ||
+                                         error == PA_ERR_NOENTITY);
+        failure.reason = timedOut           ? soundtexts::kServerDoesNotAnswer
+                         : failure.noServer ? soundtexts::kNoServerRunning
+                                            : pa_strerror(error);
+        pa_threaded_mainloop_unlock(s.loop);
+        return nullptr;
+    };
+    // Never a server started on our behalf: the user's session decides which runs.
+    if (pa_context_connect(s.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return fail(false);
+    if (pa_threaded_mainloop_start(s.loop) < 0) {
+        pa_threaded_mainloop_unlock(s.loop);
+        failure.reason = soundtexts::kUnknownReason;
+        return nullptr;
+    }
+    bool timedOut = false;
+    if (!s.waitFor([&] { return pa_context_get_state(s.context) == PA_CONTEXT_READY; }, deadline, timedOut))
+        return fail(timedOut);
+
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    pa_proplist* streamProps = pa_proplist_new();
+    pa_proplist_sets(streamProps, PA_PROP_MEDIA_NAME, "Touch tones");
+    s.stream = pa_stream_new_with_proplist(s.context, "Touch tones", &spec, nullptr, streamProps);
+    pa_proplist_free(streamProps);
+    if (s.stream == nullptr)
+        return fail(false);
+    pa_stream_set_state_callback(s.stream, &State::streamChanged, &s);
+    pa_stream_set_write_callback(s.stream, &State::request, &s);
+    pa_stream_set_underflow_callback(s.stream, &State::underflow, &s);
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = bytesOf(kQueue);
+    attr.prebuf = 0;  // plays from the first byte; the queue never runs dry by design
+    attr.minreq = bytesOf(kRequestEvery);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    s.lastToneEnds = Clock::now();
+    s.requestedAt = s.lastToneEnds;
+    if (pa_stream_connect_playback(s.stream, nullptr, &attr, PA_STREAM_EARLY_REQUESTS, nullptr, nullptr) < 0)
+        return fail(false);
+    if (!s.waitFor([&] { return pa_stream_get_state(s.stream) == PA_STREAM_READY; }, deadline, timedOut))
+        return fail(timedOut);
+    pa_threaded_mainloop_unlock(s.loop);
+    return output;
+}
+
+void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledAt)
+{
+    State& s = *state_;
+    pa_threaded_mainloop_lock(s.loop);
+    if (s.lost.load()) {
+        pa_threaded_mainloop_unlock(s.loop);
+        return;
+    }
+    auto now = Clock::now();
+    if (s.corked.load()) {
+        // The server read little or nothing while corked; where exactly it goes
+        // on from, it says in one round trip, awaited only briefly.
+        s.corked.store(false);
+        s.requestedAt = now;
+        if (pa_operation* op = pa_stream_cork(s.stream, 0, nullptr, nullptr))
+            pa_operation_unref(op);
+        s.timingArrived = false;
+        if (pa_operation* op = pa_stream_update_timing_info(s.stream, &State::timingUpdated, &s)) {
+            pa_operation_unref(op);
+            bool timedOut = false;
+            s.waitFor([&] { return s.timingArrived; }, Clock::now() + kTimingWait, timedOut);
+        }
+        now = Clock::now();
+    }
+    PlacementRules rules;
+    rules.rate = kRate;
+    rules.leadFrames = static_cast<std::int64_t>(framesOf(kLead));
+    rules.minLeadFrames = static_cast<std::int64_t>(framesOf(kMinLead));
+    const std::int64_t readFrame = s.readEstimate(now);
+    const Placement placement = PlaceTone(calledAt, readFrame, rules, s.lastPlaced);
+    const std::int64_t start = placement.frame;
+    ToneBlockParts parts;
+    parts.tone = &tone;
+    if (s.lastPlaced) {
+        parts.previous = &s.lastTone;
+        parts.previousAt = static_cast<std::ptrdiff_t>(start - s.lastPlaced->frame);
+    }
+    parts.fadeFrames = static_cast<int>(framesOf(kFade));
+    // Silence up to where the queue ended, written in the same call: what the
+    // server holds behind the tone is then ours, not what was there before.
+    parts.frames = static_cast<std::size_t>(std::max<std::int64_t>(s.written - start, 0));
+    const std::vector<std::int16_t> block = MixToneBlock(parts);
+    pa_stream_write(s.stream, block.data(), block.size() * kFrameBytes, nullptr, start * kFrameBytes, PA_SEEK_ABSOLUTE);
+    s.written = start + static_cast<std::int64_t>(block.size());
+
+    s.lastTone = tone;
+    s.lastPlaced = PlacedTone{calledAt, start};
+    const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(static_cast<double>(start - readFrame) / kRate));
+    s.lastToneEnds = startsAt + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(static_cast<double>(tone.size()) / kRate));
+    const auto latency = startsAt - calledAt;
+    s.lastLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(latency).count());
+    if (placement.late)
+        s.late.fetch_add(1);
+    s.tones.fetch_add(1);
+    pa_threaded_mainloop_unlock(s.loop);
+}
+
+bool PulseOutput::lost() const
+{
+    return state_->lost.load();
+}
+
+bool PulseOutput::idle() const
+{
+    return state_->corked.load();
+}
+
+Clock::duration PulseOutput::lead() const
+{
+    return kLead;
+}
+
+int PulseOutput::bufferFrames() const
+{
+    return static_cast<int>(framesOf(kQueue));
+}
+
+PulseOutput::Counts PulseOutput::counts() const
+{
+    Counts c;
+    c.tones = state_->tones.load();
+    c.late = state_->late.load();
+    c.requests = state_->requests.load();
+    c.underruns = state_->underruns.load();
+    c.lastLatency = std::chrono::nanoseconds(state_->lastLatencyNs.load());
+    return c;
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Tones through the desktop's sound server (PulseAudio, or PipeWire's pulse
+// layer) with libpulse. The stream keeps about 300 ms queued in the server, all
+// silence but for the tones, and each tone is written whole into that queue a
+// fixed time ahead of where the server reads. A tone that has begun is already
+// in the server's hands, so a stall of this program up to the queue's length
+// neither splits, drops nor repeats it; and a key is heard a constant time after
+// its press. After a few seconds without a tone the stream is corked, so an idle
+// window wakes nobody; the next tone uncorks it.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class PulseOutput {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kRate = 48000;  // mono: the sound set's layout, the server converts
+
+    struct Failure {
+        bool noServer = false;  // nothing listens where the server should be
+        std::string reason;
+    };
+
+    // Connects and opens the stream, waiting up to `timeout` for the server.
+    // Null on failure, with `failure` saying why.
+    static std::unique_ptr<PulseOutput> Open(std::chrono::milliseconds timeout, Failure& failure);
+    // Never waits for the server.
+    ~PulseOutput();
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
+
+    // Writes the tone (mono floats at kRate) to start its lead after now, and no
+    // nearer the tone before than their calls were apart; the tone before is
+    // faded out under its first milliseconds. Call from one thread.
+    void play(const std::vector<float>& tone, Clock::time_point calledAt);
+
+    // The server or the stream has gone; the output only waits to be closed.
+    bool lost() const;
+    // Corked after a silence; the next play() uncorks it.
+    bool idle() const;
+
+    Clock::duration lead() const;
+    int bufferFrames() const;
+
+    struct Counts {
+        std::uint64_t tones = 0;
+        std::uint64_t late = 0;          // could not keep the spacing of their calls
+        std::uint64_t requests = 0;      // the server's requests for data: its wake-ups of us
+        std::uint64_t underruns = 0;     // the server found the queue empty
+        Clock::duration lastLatency{0};  // the last tone: from its call to its start
+    };
+    Counts counts() const;
+
+private:
+    struct State;
+    PulseOutput();
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform
