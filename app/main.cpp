@@ -22,6 +22,7 @@
 #include "app/SingleInstance.h"
 #include "app/Translations.h"
 #include "forms/ErrorBox.h"
+#include "forms/MessageText.h"
 #include "forms/UfrmMain.h"
 #include "platform/SoundService.h"
 
@@ -107,7 +108,7 @@ int main(int argc, char* argv[])
     frmMain->setDialPassBegins([&openSound] {
         const std::string problem = openSound().beginPass();
         if (!problem.empty())
-            ShowErrorBox(QString::fromStdString(problem));
+            ShowErrorBox(SoundProblemText(problem));
     });
 
     ExitAfterFirstPaint exitAfterPaint;

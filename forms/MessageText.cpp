@@ -3,6 +3,10 @@
 
 #include <QCoreApplication>
 
+#include <string_view>
+
+#include "platform/SoundTexts.h"
+
 namespace {
 
 QString Arg(const platform::UserMessage& message, std::size_t index)
@@ -34,4 +38,23 @@ QString MessageText(const platform::UserMessage& message)
         return QCoreApplication::translate("Messages", "Unable to store a number containing a line break");
     }
     return QString::fromStdString(platform::Describe(message));
+}
+
+QString SoundProblemText(const std::string& problem)
+{
+    namespace texts = platform::soundtexts;
+    const std::string_view prefix = texts::kNoSoundOutput;
+    if (problem.rfind(prefix, 0) != 0)
+        return QString::fromStdString(problem);
+    const std::string reason = problem.substr(prefix.size());
+    QString said = QString::fromStdString(reason);
+    if (reason == texts::kNoServerRunning)
+        said = QCoreApplication::translate("Messages", "no PulseAudio or PipeWire sound server is running");
+    else if (reason == texts::kServerDoesNotAnswer)
+        said = QCoreApplication::translate("Messages", "the sound server does not answer");
+    else if (reason == texts::kOutputLost)
+        said = QCoreApplication::translate("Messages", "the sound output was lost");
+    else if (reason == texts::kUnknownReason)
+        said = QCoreApplication::translate("Messages", "unknown reason");
+    return QCoreApplication::translate("Messages", "No sound output: %1").arg(said);
 }

@@ -70,6 +70,26 @@
         <source>Unable to store a number containing a line break</source>
         <translation>Číslo obsahující konec řádku nelze uložit</translation>
     </message>
+    <message>
+        <source>no PulseAudio or PipeWire sound server is running</source>
+        <translation>neběží žádný zvukový server PulseAudio ani PipeWire</translation>
+    </message>
+    <message>
+        <source>the sound server does not answer</source>
+        <translation>zvukový server neodpovídá</translation>
+    </message>
+    <message>
+        <source>the sound output was lost</source>
+        <translation>zvukový výstup se ztratil</translation>
+    </message>
+    <message>
+        <source>unknown reason</source>
+        <translation>neznámý důvod</translation>
+    </message>
+    <message>
+        <source>No sound output: %1</source>
+        <translation>Žádný zvukový výstup: %1</translation>
+    </message>
 </context>
 <context>
     <name>TfrmEdit</name>

@@ -149,6 +149,11 @@ TEST_F(Czech, MessagesFromBelowTheWindowsAreWordedInCzech)
     EXPECT_EQ(MessageText({MessageId::NameWithEqualsSign, {}}), QStringLiteral("Jméno obsahující „=“ nelze uložit"));
     EXPECT_EQ(MessageText({MessageId::NameNotInFileEncoding, {}}),
               QStringLiteral("Jméno nelze zapsat v kódování Windows-1250, které tento soubor používá"));
+    // The sound's own reasons are worded here too; one the sound system gave is kept as it came.
+    EXPECT_EQ(SoundProblemText("No sound output: no PulseAudio or PipeWire sound server is running"),
+              QStringLiteral("Žádný zvukový výstup: neběží žádný zvukový server PulseAudio ani PipeWire"));
+    EXPECT_EQ(SoundProblemText("No sound output: ALSA: Couldn't open audio device"),
+              QStringLiteral("Žádný zvukový výstup: ALSA: Couldn't open audio device"));
 }
 
 TEST_F(Czech, CommandLineHelpAndErrorsAreCzech)
