@@ -36,6 +36,11 @@ LRESULT CALLBACK Label3DProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_NCHITTEST: return HTCLIENT;  // so its balloon hint shows
+    case WM_LBUTTONDBLCLK:
+        // Told to the parent as a static control tells a double-click.
+        SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), STN_DBLCLK),
+                     reinterpret_cast<LPARAM>(hwnd));
+        return 0;
     default: break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);

@@ -26,6 +26,7 @@ constexpr int kClientHeight = 193;
 constexpr int kKeypadFirstId = 101;  // SpeedButton1 .. SpeedButton16
 constexpr int kReDialId = 117, kMemoryId = 118, kClearId = 119, kDirectId = 120;
 constexpr int kTrackBarId = 130;
+constexpr int kTitleId = 143;
 
 HFONT MakeFont(int height, bool bold)
 {
@@ -109,7 +110,7 @@ void TfrmMain::createControls()
         child(L"BUTTON", TrW("TfrmMain", "MEMORY").c_str(), BS_PUSHBUTTON, 176, 72, 65, 25, kMemoryId, font_);
     for (HWND b : SpeedButtons)
         MakeSpeedButton(b, TrackBar);
-    Label3D1 = child(L"TLabel3D", L"Kalvoro", 0, 116, 112, 118, 24, 143, titleFont_);
+    Label3D1 = child(L"TLabel3D", L"Kalvoro", 0, 116, 112, 118, 24, kTitleId, titleFont_);
 
     hints_ = std::make_unique<BalloonHints>(hwnd_);
     hints_->add(lblDIR, TrW("TfrmMain", "Direct ON / OFF"));
@@ -148,6 +149,10 @@ LRESULT TfrmMain::handle(UINT msg, WPARAM wp, LPARAM lp)
     switch (msg) {
     case WM_COMMAND: {
         const int id = LOWORD(wp);
+        if (id == kTitleId && HIWORD(wp) == STN_DBLCLK) {
+            Label3D1DblClick();
+            return 0;
+        }
         if (HIWORD(wp) != BN_CLICKED)
             break;
         if (id >= kKeypadFirstId && id < kKeypadFirstId + 16)
@@ -274,6 +279,15 @@ void TfrmMain::SpeedButton19Click()
 void TfrmMain::SpeedButton20Click()
 {
     entry_.SpeedButton20Click();
+}
+
+void TfrmMain::Label3D1DblClick()
+{
+    // The title's hint promises an About box on a double-click.
+    const std::wstring about =
+        TrW("TfrmMain",
+            "Kalvoro\n\nA touch-tone (DTMF) dialer: type or click a number and it is dialed as the tones of its keys.");
+    MessageBoxW(hwnd_, about.c_str(), L"Kalvoro", MB_OK);
 }
 
 void TfrmMain::TrackBarChange()

@@ -43,6 +43,8 @@ public:
     void SpeedButton19Click();
     void SpeedButton20Click();
     void TrackBarChange();
+    // The title's hint promises an About box on a double-click.
+    void Label3D1DblClick();
 
     // The display text, as the dialer holds it.
     const std::string& displayText() const { return dial_.displayText(); }

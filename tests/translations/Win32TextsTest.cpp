@@ -25,7 +25,7 @@ TEST(Win32Texts, EveryTextTheWindowsAskForIsTranslatedToCzech)
 {
     const auto catalog = win32::TranslationCatalog::FromTs(ReadAll(KALVORO_SOURCE_DIR "/translations/kalvoro_cs.ts"));
     ASSERT_GT(catalog.size(), 30u);
-    const std::regex call(R"re(TrW?\("([^"]+)", "((?:[^"\\]|\\.)*)"\))re");
+    const std::regex call(R"re(TrW?\(\s*"([^"]+)",\s*"((?:[^"\\]|\\.)*)"\))re");
     int asked = 0;
     for (const auto& file : std::filesystem::directory_iterator(KALVORO_SOURCE_DIR "/win32")) {
         if (file.path().extension() != ".cpp")
@@ -33,6 +33,7 @@ TEST(Win32Texts, EveryTextTheWindowsAskForIsTranslatedToCzech)
         const std::string text = ReadAll(file.path());
         for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
             std::string source = (*it)[2];
+            source = std::regex_replace(source, std::regex(R"(\\n)"), "\n");
             source = std::regex_replace(source, std::regex(R"(\\(.))"), "$1");
             EXPECT_TRUE(catalog.has((*it)[1].str(), source))
                 << file.path().filename() << ": " << (*it)[1] << " \"" << source << "\" has no Czech translation";
