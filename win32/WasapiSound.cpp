@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "platform/TonePlacement.h"
 #include "win32/Text.h"
 
 namespace win32 {
@@ -24,9 +26,6 @@ constexpr std::chrono::milliseconds kLead{40};
 constexpr std::chrono::milliseconds kTopUp{25};
 // The stream's buffer: room for the lead and a whole tone with its spacing.
 constexpr REFERENCE_TIME kBufferDuration = 5'000'000;  // 500 ms in 100 ns units
-// Two calls further apart than this start a new pass: the second is placed by
-// the clock, not counted from the first.
-constexpr std::chrono::seconds kChainWindow{3};
 // Silence after which the stream is stopped.
 constexpr std::chrono::seconds kIdleStop{4};
 // How often the worker tops the stream up with silence.
@@ -246,14 +245,13 @@ void WasapiSound::run()
         wake_.notify_all();
         if (problem.empty()) {
             const int rate = stream.rate();
-            const auto leadFrames = UINT32(rate * kLead.count() / 1000);
+            const std::int64_t leadFrames = std::int64_t(rate) * kLead.count() / 1000;
             const auto topUpFrames = UINT32(rate * kTopUp.count() / 1000);
             const std::vector<float> silence(stream.bufferFrames(), 0.0f);
             bool running = false;
-            std::uint64_t written = 0;  // frames appended since the stream started
-            bool chained = false;
-            std::uint64_t lastStart = 0;
-            Clock::time_point lastCall{};
+            std::int64_t written = 0;  // frames appended since the stream started
+            // The tone before, while it may still set the next one's spacing.
+            std::optional<platform::PlacedTone> previous;
             Clock::time_point lastSound = Clock::now();
 
             std::unique_lock lock(mutex_);
@@ -264,31 +262,24 @@ void WasapiSound::run()
                 lock.unlock();
 
                 for (const Request& request : requests) {
-                    if (!running) {
-                        stream.write(silence.data(), leadFrames);
-                        running = stream.start();
-                        written = leadFrames;
-                        chained = false;
-                    }
                     const std::vector<float> samples = Resampled(*request.tone, rate);
-                    std::uint64_t start = written;
-                    if (chained && request.calledAt - lastCall < kChainWindow) {
-                        const double seconds = std::chrono::duration<double>(request.calledAt - lastCall).count();
-                        // Never closer than the calls: a tone asked for during a hold waits its turn.
-                        start = std::max(written, lastStart + std::uint64_t(std::ceil(seconds * rate)));
-                    } else {
-                        // The first of a pass sits a lead ahead of what plays now.
-                        const UINT32 queued = stream.padding();
-                        if (queued < leadFrames)
-                            written += stream.write(silence.data(), leadFrames - queued);
-                        start = written;
-                    }
+                    // What is queued cannot be rewritten: nothing starts before the
+                    // end of what was written, and a tone asked for during a hold
+                    // starts later than its spacing rather than closer.
+                    const std::int64_t queued = running ? std::int64_t(stream.padding()) : 0;
+                    platform::PlacementRules rules;
+                    rules.rate = rate;
+                    rules.leadFrames = leadFrames;
+                    rules.minLeadFrames = queued;
+                    const std::int64_t readFrame = written - queued;
+                    const std::int64_t start =
+                        std::max(platform::PlaceTone(request.calledAt, readFrame, rules, previous).frame, written);
                     if (start > written)
                         written += stream.write(silence.data(), UINT32(start - written));
                     written += stream.write(samples.data(), UINT32(samples.size()));
-                    chained = true;
-                    lastStart = start;
-                    lastCall = request.calledAt;
+                    if (!running)
+                        running = stream.start();
+                    previous = platform::PlacedTone{request.calledAt, start};
                     lastSound = Clock::now() + std::chrono::milliseconds(samples.size() * 1000 / rate);
                 }
 
@@ -299,7 +290,8 @@ void WasapiSound::run()
                     if (Clock::now() - lastSound > kIdleStop) {
                         stream.stop();
                         running = false;
-                        chained = false;
+                        written = 0;
+                        previous.reset();
                     }
                 }
                 lock.lock();
