@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/EditDialog.h"
-#include "win32/Tr.h"
 
 #include <commctrl.h>
 
@@ -9,6 +8,8 @@
 #include "dialer/Keypad.h"
 #include "win32/ModalLoop.h"
 #include "win32/Text.h"
+#include "win32/Tr.h"
+#include "win32/WindowClass.h"
 
 namespace win32 {
 
@@ -22,19 +23,9 @@ constexpr int kOkId = 1, kCancelId = 2;
 
 TfrmEdit::TfrmEdit(HINSTANCE instance, HWND owner) : owner_(owner)
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    RegisterClassW(&wc);
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    RECT frame{0, 0, 330, 69};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName,
-                            TrW("TfrmEdit", "Memory item").c_str(), style, 220, 127, frame.right - frame.left,
-                            frame.bottom - frame.top, owner, nullptr, instance, this);
+    RegisterWindowClass(instance, {kClassName, ForwardToObject<TfrmEdit>});
+    CreateFixedDialog(instance, owner, kClassName, TrW("TfrmEdit", "Memory item"), POINT{220, 127}, SIZE{330, 69},
+                      this);
     auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD s, DWORD ex, int x, int y, int w, int h, int id) {
         HWND c = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | s, x, y, w, h, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
@@ -134,35 +125,28 @@ LRESULT CALLBACK TfrmEdit::FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, 
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-LRESULT CALLBACK TfrmEdit::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT TfrmEdit::onMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_NCCREATE)
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-    auto* self = reinterpret_cast<TfrmEdit*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
     case WM_COMMAND:
-        if (self && HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == kOkId || LOWORD(wp) == kCancelId)) {
-            self->result_ = LOWORD(wp);
+        if (HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == kOkId || LOWORD(wp) == kCancelId)) {
+            result_ = LOWORD(wp);
             return 0;
         }
         break;
     case WM_NEXTDLGCTL: {
         // The dialog manager's focus move, for a window that is no dialog box.
-        HWND next = LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0);
+        HWND next = LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd_, GetFocus(), wp != 0);
         if (next)
             SetFocus(next);
-        if (next && (next == self->btnOk || next == self->btnCancel))
+        if (next && (next == btnOk || next == btnCancel))
             SendMessageW(next, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
         return 0;
     }
-    case WM_CLOSE:
-        if (self)
-            self->result_ = kCancelId;
-        return 0;
+    case WM_CLOSE: result_ = kCancelId; return 0;
     default: break;
     }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 }  // namespace win32

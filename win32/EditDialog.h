@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "win32/WindowClass.h"
+
 namespace win32 {
 
 class TfrmEdit {
@@ -24,7 +26,9 @@ public:
     HWND handle() const { return hwnd_; }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    template <class T>
+    friend LRESULT CALLBACK ForwardToObject(HWND, UINT, WPARAM, LPARAM);
+    LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self);
     bool preview(MSG& msg);
 

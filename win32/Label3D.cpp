@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "win32/WindowClass.h"
+
 namespace win32 {
 
 namespace {
@@ -50,14 +52,7 @@ LRESULT CALLBACK Label3DProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 void RegisterLabel3D(HINSTANCE instance)
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Label3DProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = L"TLabel3D";
-    wc.style = CS_DBLCLKS;
-    RegisterClassW(&wc);
+    RegisterWindowClass(instance, {L"TLabel3D", Label3DProc, CS_DBLCLKS});
 }
 
 }  // namespace win32

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "glyphs/SegmentGlyphs.h"
+#include "win32/WindowClass.h"
 
 namespace win32 {
 
@@ -83,12 +84,8 @@ LRESULT CALLBACK LedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 void RegisterLedDisplay(HINSTANCE instance)
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = LedProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.lpszClassName = L"TLEDLabel";
-    RegisterClassW(&wc);
+    // The control paints its whole face itself.
+    RegisterWindowClass(instance, {L"TLEDLabel", LedProc, 0, nullptr, false});
 }
 
 void SetLedCaption(HWND led, const std::string& caption)

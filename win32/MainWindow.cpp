@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/MainWindow.h"
-#include "win32/Tr.h"
 
 #include <commctrl.h>
 
@@ -14,6 +13,8 @@
 #include "win32/SingleInstance.h"
 #include "win32/SpeedButton.h"
 #include "win32/Text.h"
+#include "win32/Tr.h"
+#include "win32/WindowClass.h"
 
 namespace win32 {
 
@@ -43,14 +44,7 @@ TfrmMain::TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string pro
 {
     RegisterLedDisplay(instance);
     RegisterLabel3D(instance);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.hIcon = LoadIconW(instance, L"MAINICON");
-    wc.lpszClassName = kClassName;
-    RegisterClassW(&wc);
+    RegisterWindowClass(instance, {kClassName, ForwardToObject<TfrmMain>, 0, LoadIconW(instance, L"MAINICON")});
 
     font_ = MakeFont(-11, false);
     boldFont_ = MakeFont(-11, true);
@@ -131,20 +125,7 @@ void TfrmMain::show()
     SetFocus(TrackBar);
 }
 
-LRESULT CALLBACK TfrmMain::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<TfrmMain*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr)
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    return self->handle(msg, wp, lp);
-}
-
-LRESULT TfrmMain::handle(UINT msg, WPARAM wp, LPARAM lp)
+LRESULT TfrmMain::onMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_COMMAND: {

@@ -13,6 +13,7 @@
 #include "dialer/DialSequence.h"
 #include "dialer/MainWindowPort.h"
 #include "dialer/NumberEntry.h"
+#include "win32/WindowClass.h"
 
 namespace win32 {
 
@@ -64,8 +65,9 @@ private:
     void processMessages() override;
     void closeWindow() override;
 
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    template <class T>
+    friend LRESULT CALLBACK ForwardToObject(HWND, UINT, WPARAM, LPARAM);
+    LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp);
     void createControls();
 
     HINSTANCE instance_;

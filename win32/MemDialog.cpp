@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/MemDialog.h"
-#include "win32/Tr.h"
 
 #include <commctrl.h>
 
@@ -11,6 +10,8 @@
 #include "win32/ModalLoop.h"
 #include "win32/SpeedButton.h"
 #include "win32/Text.h"
+#include "win32/Tr.h"
+#include "win32/WindowClass.h"
 
 namespace win32 {
 
@@ -57,19 +58,8 @@ void DrawPicture(HDC dc, RECT r, int id)
 TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation location)
     : owner_(owner), book_(std::move(location))
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    RegisterClassW(&wc);
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    RECT frame{0, 0, 209, 294};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    hwnd_ =
-        CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName, TrW("TfrmMem", "Memory").c_str(), style,
-                        231, 108, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance, this);
+    RegisterWindowClass(instance, {kClassName, ForwardToObject<TfrmMem>});
+    CreateFixedDialog(instance, owner, kClassName, TrW("TfrmMem", "Memory"), POINT{231, 108}, SIZE{209, 294}, this);
     ListBox = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, 4, 4, 201, 251,
                               hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance, nullptr);
@@ -217,18 +207,7 @@ bool TfrmMem::preview(MSG& msg)
     return false;
 }
 
-LRESULT CALLBACK TfrmMem::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<TfrmMem*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<TfrmMem*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return self ? self->handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-LRESULT TfrmMem::handle(UINT msg, WPARAM wp, LPARAM lp)
+LRESULT TfrmMem::onMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_COMMAND:

@@ -12,6 +12,7 @@
 
 #include "phonebook/PhoneBook.h"
 #include "win32/EditDialog.h"
+#include "win32/WindowClass.h"
 
 namespace win32 {
 
@@ -34,8 +35,9 @@ public:
     HWND handle() const { return hwnd_; }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    template <class T>
+    friend LRESULT CALLBACK ForwardToObject(HWND, UINT, WPARAM, LPARAM);
+    LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp);
     bool preview(MSG& msg);
     // The index into names_ of the item shown selected; none without one.
     std::optional<std::size_t> visibleSelection() const;

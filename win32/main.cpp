@@ -15,19 +15,11 @@
 #include "platform/UserDataDir.h"
 #include "win32/MainWindow.h"
 #include "win32/MemDialog.h"
+#include "win32/ModalLoop.h"
 #include "win32/SingleInstance.h"
 #include "win32/Text.h"
 #include "win32/Tr.h"
 #include "win32/WasapiSound.h"
-
-namespace {
-
-void ShowError(HWND owner, const std::string& message)
-{
-    MessageBoxW(owner, win32::Widen(message + ".").c_str(), L"Kalvoro", MB_OK | MB_ICONSTOP);
-}
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
@@ -53,7 +45,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     win32::SingleInstance instanceLock;
     if (!instanceLock.serves() && win32::SingleInstance::HandOver(number)) {
         if (!numberError.empty())
-            ShowError(nullptr, numberError);
+            win32::ShowErrorBox(nullptr, numberError.c_str());
         return 0;
     }
 
@@ -67,7 +59,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     frmMain.setDialPassBegins([&sound, &frmMain] {
         const std::string problem = sound.beginPass();
         if (!problem.empty())
-            ShowError(frmMain.handle(), problem);
+            win32::ShowErrorBox(frmMain.handle(), problem.c_str());
     });
     // Created once and reused, as the main window's own.
     win32::TfrmMem frmMem(instance, frmMain.handle(), phonebook::LocateMemoryFile());
@@ -81,7 +73,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         frmMain.setDisplayText(*number);
     frmMain.show();
     if (!numberError.empty())
-        ShowError(frmMain.handle(), numberError);
+        win32::ShowErrorBox(frmMain.handle(), numberError.c_str());
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
