@@ -3,27 +3,22 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QTranslator>
 
 #include "platform/ProgramDir.h"
 
-bool InstallTranslations(QCoreApplication& app, const QLocale& locale, const QString& folder)
+Translations::Translations(const QLocale& locale, const QString& folder)
 {
-    // Owned by the application, so they live as long as the texts they translate.
-    auto* qt = new QTranslator(&app);
-    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
-    else
-        delete qt;
+    qtFound_ = qt_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    programFound_ = program_.load(locale, QStringLiteral("kalvoro"), QStringLiteral("_"), folder);
+}
 
-    auto* own = new QTranslator(&app);
-    if (!own->load(locale, QStringLiteral("kalvoro"), QStringLiteral("_"), folder)) {
-        delete own;
-        return false;
-    }
-    QCoreApplication::installTranslator(own);
-    return true;
+void Translations::install()
+{
+    if (qtFound_)
+        QCoreApplication::installTranslator(&qt_);
+    if (programFound_)
+        QCoreApplication::installTranslator(&program_);
 }
 
 QString ProgramTranslationsFolder()

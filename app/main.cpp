@@ -52,10 +52,13 @@ int main(int argc, char* argv[])
     CommandLine commandLine;
     std::optional<instance::SingleInstance> single;
     bool handedOver = false;
+    // Read once, installed in both application objects below.
+    std::optional<Translations> translations;
     {
         QCoreApplication core(argc, argv);
         nameTheApplication();
-        InstallTranslations(core, QLocale::system(), ProgramTranslationsFolder());
+        translations.emplace(QLocale::system(), ProgramTranslationsFolder());
+        translations->install();
         commandLine = ParseCommandLine(QCoreApplication::arguments());
         if (commandLine.exitNow) {
             std::fputs(qPrintable(commandLine.output), commandLine.exitCode == 0 ? stdout : stderr);
@@ -79,7 +82,7 @@ int main(int argc, char* argv[])
     // Under Wayland the window's app id is this name, so the shell pairs the
     // window with its menu entry and icon; X11 pairs them by StartupWMClass.
     QGuiApplication::setDesktopFileName(QStringLiteral(KALVORO_APP_ID));
-    InstallTranslations(app, QLocale::system(), ProgramTranslationsFolder());
+    translations->install();
     if (handedOver) {
         // The running window was raised; the reason it got no number is told here.
         ShowErrorBox(commandLine.numberError);

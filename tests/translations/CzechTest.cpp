@@ -29,9 +29,10 @@ class Czech : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(InstallTranslations(*QCoreApplication::instance(), QLocale(QStringLiteral("cs_CZ")),
-                                        ProgramTranslationsFolder()))
-            << "no kalvoro_cs.qm in " << ProgramTranslationsFolder().toStdString();
+        // Lives as long as the application object it is installed in.
+        static Translations czech(QLocale(QStringLiteral("cs_CZ")), ProgramTranslationsFolder());
+        czech.install();
+        ASSERT_TRUE(czech.programFound()) << "no kalvoro_cs.qm in " << ProgramTranslationsFolder().toStdString();
     }
 };
 
