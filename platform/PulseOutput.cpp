@@ -26,8 +26,11 @@ constexpr int kFrameBytes = 2;  // 16-bit mono
 constexpr auto kQueue = 300ms;
 // The server asks for more as soon as this much has been played, so the queue
 // stays nearly full; with early requests it also keeps the device's own latency
-// at this size rather than the queue's.
-constexpr auto kRequestEvery = 5ms;
+// at this size rather than the queue's. PipeWire runs its whole graph in cycles
+// of this length: at 5 ms its processes, without real-time priority on a busy
+// machine, missed cycles and split tones; at 20 ms they keep up, for about 10 ms
+// more between a key and its tone.
+constexpr auto kRequestEvery = 20ms;
 // How far ahead of the server's read position a tone is written: room for the
 // write to reach the server, for the server's own block size (PipeWire's pulse
 // layer reads a graph cycle at a time) and for our estimate of that position.
@@ -320,9 +323,21 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
     // Silence up to where the queue ended, written in the same call: what the
     // server holds behind the tone is then ours, not what was there before.
     parts.frames = static_cast<std::size_t>(std::max<std::int64_t>(s.written - start, 0));
-    const std::vector<std::int16_t> block = MixToneBlock(parts);
-    pa_stream_write(s.stream, block.data(), block.size() * kFrameBytes, nullptr, start * kFrameBytes, PA_SEEK_ABSOLUTE);
-    s.written = start + static_cast<std::int64_t>(block.size());
+    std::vector<std::int16_t> block = MixToneBlock(parts);
+    // A tone placed beyond the end of what the server holds (its requests came
+    // late, the queue ran short) gets silence in front of it, written in the same
+    // call: PipeWire's pulse layer would play whatever its ring held in the gap
+    // from long ago.
+    const std::int64_t blockStart = std::min(start, s.written);
+    block.insert(block.begin(), static_cast<std::size_t>(start - blockStart), std::int16_t{0});
+    // A seek back from the end of the queue rather than to an absolute place:
+    // PipeWire's pulse layer takes a written block's whole length off what it
+    // still expects from us, and only a relative seek back gives the rewritten
+    // part back to it; without that it asks for ever more and the queue it holds
+    // grows past the length our read estimate assumes. PulseAudio counts either.
+    pa_stream_write(s.stream, block.data(), block.size() * kFrameBytes, nullptr, (blockStart - s.written) * kFrameBytes,
+                    PA_SEEK_RELATIVE);
+    s.written = blockStart + static_cast<std::int64_t>(block.size());
 
     s.lastTone = tone;
     s.lastPlaced = PlacedTone{calledAt, start};

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pacing as heard: 16-key passes at delays 15, 18 and 25 through a private
-// PulseAudio server, recorded at the null sink's monitor. Prints, for each
+// PulseAudio or PipeWire server, recorded at the null sink's monitor. Prints, for each
 // timing: passes not decoded exactly and tones not found (split, dropped or run
 // together), heard start-to-start minus play()-to-play() (median, p99, worst),
 // play() to heard start (median, p90), underruns per minute of dialing (from the
 // server's log) and the processor time the program used while dialing (in passes
 // of its own, without the recording).
-// Usage: bench_heard_pacing [passes per delay] [--load N] [--timing ahead|exact|next]
+// Usage: bench_heard_pacing [passes per delay] [--load N] [--timing ahead|exact|next] [--server pipewire]
 //   --load N   N busy loops (processes of their own, ended by id) beside it
+//   --server   the private server: PulseAudio (the default) or PipeWire
 //   --timing   one timing only; without it, the written-ahead and the SDL exact start
 // Run it as an ordinary user (runuser -u nobody --) for what a desktop meets:
 // no real-time priority. Prints figures only; never passes or fails on time.
@@ -156,10 +157,14 @@ int main(int argc, char** argv)
     // Six passes at each delay: a little under a minute of dialing per timing.
     int passes = 6;
     int load = 0;
+    soundtest::ServerKind kind = soundtest::ServerKind::PulseAudio;
     std::vector<SoundService::Timing> timings = {SoundService::Timing::Ahead, SoundService::Timing::Exact};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--load") == 0 && i + 1 < argc) {
             load = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {
+            kind = std::strcmp(argv[++i], "pipewire") == 0 ? soundtest::ServerKind::PipeWire
+                                                           : soundtest::ServerKind::PulseAudio;
         } else if (std::strcmp(argv[i], "--timing") == 0 && i + 1 < argc) {
             const std::string name = argv[++i];
             timings = {name == "exact"  ? SoundService::Timing::Exact
@@ -169,11 +174,11 @@ int main(int argc, char** argv)
             passes = std::atoi(argv[i]);
         }
     }
-    bench::PrivateServer server("pacing");
+    bench::PrivateServer server("pacing", kind);
     if (!server.running())
         return 1;
     const std::vector<pid_t> busy = startBusyLoops(load);
-    std::printf("uid %d, %d busy loops beside it\n", static_cast<int>(getuid()), load);
+    std::printf("%s, uid %d, %d busy loops beside it\n", soundtest::serverName(kind), static_cast<int>(getuid()), load);
     for (const auto timing : timings) {
         const Figures f = run(*server, timing, passes);
         std::printf("%s:\n", bench::timingName(timing));

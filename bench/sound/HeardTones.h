@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What both sound benchmarks share: a private PulseAudio server with the service
+// What both sound benchmarks share: a private sound server with the service
 // in either timing on it, and where tones start in a recording of the sink.
 #include <unistd.h>
 
@@ -41,15 +41,15 @@ inline const char* timingName(platform::SoundService::Timing timing)
 // own that goes with it.
 class PrivateServer {
 public:
-    explicit PrivateServer(const char* benchName)
+    explicit PrivateServer(const char* benchName, soundtest::ServerKind kind = soundtest::ServerKind::PulseAudio)
         : root_(std::filesystem::temp_directory_path() /
                 ("kalvoro-" + std::string(benchName) + "-" + std::to_string(getpid()))),
-          server_(std::make_unique<soundtest::SoundServer>(soundtest::ServerKind::PulseAudio, root_))
+          server_(std::make_unique<soundtest::SoundServer>(kind, root_))
     {
         if (server_->start())
             server_->useForThisProcess();
         else
-            std::fprintf(stderr, "no private PulseAudio server: %s\n", server_->why().c_str());
+            std::fprintf(stderr, "no private %s server: %s\n", soundtest::serverName(kind), server_->why().c_str());
     }
     ~PrivateServer()
     {

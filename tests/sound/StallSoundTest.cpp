@@ -38,6 +38,7 @@ using soundtest::ServerKind;
 constexpr const char* kKeys = "1234567890ABCD*#";
 constexpr int kDelay = 15;
 constexpr int kPasses = 20;
+constexpr int kMaxPassesAgain = 6;
 constexpr int kStallMs[] = {30, 60, 100, 150, 200};
 
 struct Stall {
@@ -92,14 +93,9 @@ void stopFreezer(pid_t pid)
 }
 
 // How much nearer the tone before a tone may be heard than the delay: the onset
-// finder works to a millisecond or so (a tone run into the one before would be
-// tens of milliseconds early). PipeWire 0.3's pulse layer now and then drops one
-// graph cycle (about 5 ms) of a stream right after the client was frozen, though
-// the stream's queue never ran dry; the tone before is then heard shorter.
-double spacingTolerance(ServerKind kind)
-{
-    return kind == ServerKind::PipeWire ? 6.0 : 2.0;
-}
+// finder works to a millisecond or so; a tone run into the one before would be
+// tens of milliseconds early.
+constexpr double kSpacingToleranceMs = 2.0;
 
 std::string dialThroughStalls(ServerKind kind, unsigned seed)
 {
@@ -130,27 +126,10 @@ std::string dialThroughStalls(ServerKind kind, unsigned seed)
     soundtest::MonitorRecording recording(server);
     std::this_thread::sleep_for(2500ms);
 
-    struct PassTimes {
-        Clock::time_point from, to;
-    };
-    std::vector<PassTimes> passes;
-    const pid_t freezer = startFreezer(stallPlan(seed, kPasses * 3200));
-    for (int pass = 0; pass < kPasses; ++pass) {
-        const auto from = Clock::now();
-        for (const std::string& path : paths) {
-            service.play(path);
-            dialer::Pause(kDelay);
-        }
-        std::this_thread::sleep_for(300ms);  // the last tone plays out
-        passes.push_back({from, Clock::now()});
-        std::this_thread::sleep_for(400ms);  // silence between the passes
-    }
-    stopFreezer(freezer);
-
-    std::string faults;
     constexpr int kRate = soundtest::MonitorRecording::kRate;
-    for (size_t p = 0; p < passes.size(); ++p) {
-        const std::vector<int16_t> audio = recording.piece(passes[p].from - 50ms, passes[p].to + 50ms);
+    // What is wrong with the pass heard between `from` and `to`; empty if nothing.
+    const auto judge = [&](Clock::time_point from, Clock::time_point to) {
+        const std::vector<int16_t> audio = recording.piece(from - 50ms, to + 50ms);
         const std::string heard = soundtest::decodeDtmf48k(audio);
         const std::vector<size_t> onsets = soundtest::findOnsets(audio, kRate);
         std::string fault;
@@ -160,15 +139,46 @@ std::string dialThroughStalls(ServerKind kind, unsigned seed)
             fault += " " + std::to_string(onsets.size()) + " tones";
         for (size_t i = 1; i < onsets.size(); ++i) {
             const double gapMs = (onsets[i] - onsets[i - 1]) * 1000.0 / kRate;
-            if (gapMs < kDelay * 10.0 - spacingTolerance(kind))
+            if (gapMs < kDelay * 10.0 - kSpacingToleranceMs)
                 fault += " tone " + std::to_string(i) + " " + std::to_string(gapMs) + " ms after the one before";
         }
-        if (!fault.empty())
-            faults += "\n  pass " + std::to_string(p + 1) + ":" + fault;
+        return fault;
+    };
+
+    // A pass during which the server's own graph missed a cycle (its processes
+    // starved on a busy machine; this program takes no part in its cycles) says
+    // nothing about us: it is dialed again, a few times at most.
+    std::string faults;
+    int judged = 0;
+    int serverStarved = 0;
+    const pid_t freezer = startFreezer(stallPlan(seed, (kPasses + kMaxPassesAgain) * 3200));
+    while (judged < kPasses && serverStarved <= kMaxPassesAgain) {
+        const auto logFrom = server.logSize();
+        const auto from = Clock::now();
+        for (const std::string& path : paths) {
+            service.play(path);
+            dialer::Pause(kDelay);
+        }
+        std::this_thread::sleep_for(300ms);  // the last tone plays out
+        const auto to = Clock::now();
+        const std::string fault = judge(from, to);
+        if (!fault.empty() && server.graphGlitchesSince(logFrom) > 0) {
+            ++serverStarved;
+        } else {
+            ++judged;
+            if (!fault.empty())
+                faults += "\n  pass " + std::to_string(judged) + ":" + fault;
+        }
+        std::this_thread::sleep_for(400ms);  // silence between the passes
     }
-    std::printf("%s: %d passes through stalls of 30-200 ms, %zu with faults, %llu tones placed late\n",
-                soundtest::serverName(kind), kPasses,
-                static_cast<size_t>(std::count(faults.begin(), faults.end(), '\n')),
+    stopFreezer(freezer);
+    if (serverStarved > kMaxPassesAgain)
+        faults += "\n  the server itself starved in " + std::to_string(serverStarved) + " passes";
+
+    std::printf("%s: %d passes through stalls of 30-200 ms, %zu with faults, %d dialed again after the server "
+                "starved, %llu tones placed late\n",
+                soundtest::serverName(kind), judged,
+                static_cast<size_t>(std::count(faults.begin(), faults.end(), '\n')), serverStarved,
                 static_cast<unsigned long long>(service.onsetStats().late));
     std::fflush(stdout);
     return faults;
@@ -191,12 +201,7 @@ std::string ServerParamName(const ::testing::TestParamInfo<ServerKind>& info)
     return std::string(soundtest::serverName(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, StalledProgram, ::testing::Values(ServerKind::PulseAudio), ServerParamName);
-// Through PipeWire 0.3's pulse layer, run without real-time priority, a busy
-// machine still splits tones here: the server side drops graph cycles after a
-// hold, and it is not yet known whether the server or our client starves. Run
-// it by hand with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_OpenOnPipeWire, StalledProgram, ::testing::Values(ServerKind::PipeWire),
+INSTANTIATE_TEST_SUITE_P(Servers, StalledProgram, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          ServerParamName);
 
 }  // namespace

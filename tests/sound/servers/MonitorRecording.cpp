@@ -35,7 +35,7 @@ MonitorRecording::MonitorRecording(const SoundServer& server)
         return;
     ChildOptions options;
     options.argv = {findProgram("parec"),
-                    "--latency-msec=20",
+                    "--latency-msec=" + std::to_string(latencyMs(server.kind())),
                     "--raw",
                     "--format=s16le",
                     "--rate=48000",

@@ -152,7 +152,10 @@ bool SoundServer::startPipeWire()
     // WirePlumber needs a session bus; all three run inside one private session.
     ChildOptions options;
     options.argv = {findProgram("dbus-run-session"), "--", "/bin/sh", "-c",
-                    "pipewire & sleep 0.3; wireplumber & PIPEWIRE_DEBUG=mod.protocol-pulse:3 exec pipewire-pulse"};
+                    // The daemon says at its info level when a node of the graph, ours or the
+                    // recording's, was too slow for its cycle: the server's own starvation.
+                    "PIPEWIRE_DEBUG=pw.node:3 pipewire & sleep 0.3; wireplumber & "
+                    "PIPEWIRE_DEBUG=mod.protocol-pulse:3 exec pipewire-pulse"};
     options.env = clientEnvironment();
     options.env.erase(options.env.begin() + 4);  // no PULSE_SERVER for the server itself
     options.outputPath = log_.string();
@@ -264,6 +267,18 @@ int SoundServer::underrunsSince(std::uintmax_t offset) const
     // second when the server reads the new data before it handles the last of
     // several writes queued at once after a stall. Whichever shows more counts.
     return std::max(count("underrun of '"), count("end of underrun"));
+}
+
+int SoundServer::graphGlitchesSince(std::uintmax_t offset) const
+{
+    if (kind_ != ServerKind::PipeWire)
+        return 0;
+    const std::string log = logSince(offset);
+    int found = 0;
+    for (const char* mark : {"client too slow!", "XRun!"})
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+            ++found;
+    return found;
 }
 
 }  // namespace soundtest

@@ -54,6 +54,11 @@ public:
     // Underruns of playback streams the log shows after `offset` (with
     // PulseAudio the first write of a new stream ends one too).
     int underrunsSince(std::uintmax_t offset) const;
+    // Cycles the server's graph missed after `offset` because a node of it (a
+    // stream's or a recording's, all run by the server's own processes) was not
+    // done in time: the server starved, whatever its clients did. PipeWire logs
+    // them; PulseAudio's null sink has no such thing, so 0 there.
+    int graphGlitchesSince(std::uintmax_t offset) const;
 
     ServerKind kind() const { return kind_; }
 
