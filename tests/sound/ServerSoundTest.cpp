@@ -361,10 +361,8 @@ TEST_P(IdleStream, StopsWakingAnyoneAndTheFirstToneAfterIsHeardWithin100Ms)
                 heardAfterMs);
 }
 
-// Through PipeWire 0.3 a tone soon after an uncork now and then comes one graph
-// cycle off its spacing, or with a hole of one cycle inside; not solved, so not
-// claimed here.
-INSTANTIATE_TEST_SUITE_P(Servers, IdleStream, ::testing::Values(ServerKind::PulseAudio), printKind);
+INSTANTIATE_TEST_SUITE_P(Servers, IdleStream, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         printKind);
 
 // --- A server that goes away and comes back --------------------------------
 
