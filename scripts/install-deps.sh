@@ -7,7 +7,8 @@ set -euo pipefail
 # Usage: install-deps.sh [--test] [--tools]
 #   (none)   what building and running the program needs
 #   --test   also the test suites' libraries, the package test's tools, and
-#            the Windows cross-compiler, GoogleTest's source and Wine
+#            the Windows cross-compilers (64-bit, and 32-bit, which is built
+#            but not run: no 32-bit Wine), GoogleTest's source and Wine
 #   --tools  also the fuzzer's compiler and the screenshot tools
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -19,7 +20,7 @@ for option in "$@"; do
     --test) packages+=(libgtest-dev libspandsp-dev e2fsprogs clang-format
                        dpkg-dev file desktop-file-utils appstream lintian mandoc xvfb xauth xdotool x11-utils
                        pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus
-                       g++-mingw-w64-x86-64-posix googletest wine wine64 nsis) ;;
+                       g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 nsis) ;;
     --tools) packages+=(clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac

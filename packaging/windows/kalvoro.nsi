@@ -2,9 +2,10 @@
 ; administrator rights), adds a Start-menu entry, makes Kalvoro the handler of
 ; tel: links and registers an uninstaller. The installed copy keeps its phone
 ; book in %APPDATA%\Kalvoro, as the installed-copy marker beside it says.
-; Built by makensis with -DSTAGE=<folder with the files> -DOUTFILE=<installer> -DVERSION=<x.y>.
-; A 64-bit installer for the 64-bit program; it also runs where only 64-bit Wine is.
-Target amd64-unicode
+; Built by makensis with -DSTAGE=<folder with the files> -DOUTFILE=<installer> -DVERSION=<x.y>
+; -DTARGET=<amd64-unicode or x86-unicode>: a 64-bit installer for the 64-bit program
+; (it also runs where only 64-bit Wine is), a 32-bit one for the 32-bit program.
+Target ${TARGET}
 Name "Kalvoro"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
