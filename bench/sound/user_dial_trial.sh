@@ -64,15 +64,34 @@ pids+=($!)
 export DISPLAY=":$display"
 for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
 
+"${as_user[@]}" "${user_env[@]}" DISPLAY=":$display" QT_QPA_PLATFORM=xcb /usr/bin/kalvoro >"$work/app.log" 2>&1 &
+pids+=($!)
+app=$!
+win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kalvoro$' | head -1)
+xdotool windowfocus --sync "$win"
+
+# What an idle window costs: processor time of the program and of the sound
+# session's processes over 20 s, once the stream has had time to go quiet.
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+session_pids=$(pgrep -u "$uid" -x 'pipewire|pipewire-pulse|wireplumber' | tr '\n' ' ')
+sleep 8
+idle_from=$(ticks "$app")
+session_from=0
+for p in $session_pids; do session_from=$((session_from + $(ticks "$p"))); done
+sleep 20
+idle_to=$(ticks "$app")
+session_to=0
+for p in $session_pids; do session_to=$((session_to + $(ticks "$p"))); done
+hz=$(getconf CLK_TCK)
+awk -v a=$((idle_to - idle_from)) -v s=$((session_to - session_from)) -v hz="$hz" \
+  'BEGIN { printf "idle window over 20 s: Kalvoro %.2f %% of a core, the sound session %.2f %%\n", 100 * a / hz / 20, 100 * s / hz / 20 }'
+
+# The recording starts only now: a recording stream keeps the server's graph running.
 audio="$work/audio.raw"
 "${as_user[@]}" "${user_env[@]}" parec --latency-msec=100 --raw --format=s16le --rate=48000 --channels=1 \
   --device=trial.monitor >"$audio" 2>"$work/parec.log" &
 pids+=($!)
-"${as_user[@]}" "${user_env[@]}" DISPLAY=":$display" QT_QPA_PLATFORM=xcb /usr/bin/kalvoro >"$work/app.log" 2>&1 &
-pids+=($!)
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kalvoro$' | head -1)
-xdotool windowfocus --sync "$win"
-sleep 2
+sleep 1
 
 busy=()
 for _ in $(seq "$loops"); do
