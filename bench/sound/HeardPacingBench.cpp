@@ -12,8 +12,6 @@
 //   --timing   one timing only; without it, the written-ahead and the SDL exact start
 // Run it as an ordinary user (runuser -u nobody --) for what a desktop meets:
 // no real-time priority. Prints figures only; never passes or fails on time.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "HeardTones.h"
+#include "bench/BusyLoops.h"
 #include "dialer/KeyLetter.h"
 #include "dialer/Pause.h"
 #include "platform/ProgramDir.h"
@@ -129,29 +128,6 @@ Figures run(soundtest::SoundServer& server, SoundService::Timing timing, int pas
 
 }  // namespace
 
-// Busy loops of their own, so the machine is loaded as by a compile.
-std::vector<pid_t> startBusyLoops(int count)
-{
-    std::vector<pid_t> pids;
-    for (int i = 0; i < count; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            for (volatile unsigned long spin = 0;; ++spin) {}
-        }
-        if (pid > 0)
-            pids.push_back(pid);
-    }
-    return pids;
-}
-
-void stopBusyLoops(const std::vector<pid_t>& pids)
-{
-    for (const pid_t pid : pids) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
 int main(int argc, char** argv)
 {
     // Six passes at each delay: a little under a minute of dialing per timing.
@@ -177,7 +153,7 @@ int main(int argc, char** argv)
     bench::PrivateServer server("pacing", kind);
     if (!server.running())
         return 1;
-    const std::vector<pid_t> busy = startBusyLoops(load);
+    const std::vector<pid_t> busy = bench::startBusyLoops(load);
     std::printf("%s, uid %d, %d busy loops beside it\n", soundtest::serverName(kind), static_cast<int>(getuid()), load);
     for (const auto timing : timings) {
         const Figures f = run(*server, timing, passes);
@@ -204,6 +180,6 @@ int main(int argc, char** argv)
                         bench::median(f.latencies), bench::percentile(f.latencies, 0.90));
         std::printf("  processor while dialing: %.2f %% of one core\n", 100.0 * f.cpuShare);
     }
-    stopBusyLoops(busy);
+    bench::stopBusyLoops(busy);
     return 0;
 }
