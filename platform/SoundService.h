@@ -16,7 +16,9 @@ public:
     enum class Timing {
         // Through a sound server, each sound is written whole into the server's
         // queue a fixed time ahead (PulseOutput), so no stall of this program
-        // splits it; through SDL this is Exact.
+        // splits it. Through SDL (no server, or another SDL driver asked for)
+        // each sound starts on its exact sample as with Exact, but on a 10 ms
+        // buffer and without asking for real-time priority.
         Ahead,
         // Through SDL: each sound starts on the sample its play() time plus startLatency() points
         // at, so what is heard keeps the spacing of the calls whatever the buffer.
