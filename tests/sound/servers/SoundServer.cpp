@@ -250,23 +250,29 @@ std::string SoundServer::logSince(std::uintmax_t offset) const
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+namespace {
+
+int timesIn(const std::string& log, const std::string& mark)
+{
+    int found = 0;
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+        ++found;
+    return found;
+}
+
+}  // namespace
+
 int SoundServer::underrunsSince(std::uintmax_t offset) const
 {
     const std::string log = logSince(offset);
-    const auto count = [&](const std::string& mark) {
-        int found = 0;
-        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-            ++found;
-        return found;
-    };
     // PipeWire's pulse layer tells the client, and logs that at its info level.
     if (kind_ == ServerKind::PipeWire)
-        return count("UNDERFLOW");
+        return timesIn(log, "UNDERFLOW");
     // PulseAudio at -vvvv says when a stream runs dry and when the data that ends
     // it arrives. Either line can be missing: the first for a new stream, the
     // second when the server reads the new data before it handles the last of
     // several writes queued at once after a stall. Whichever shows more counts.
-    return std::max(count("underrun of '"), count("end of underrun"));
+    return std::max(timesIn(log, "underrun of '"), timesIn(log, "end of underrun"));
 }
 
 int SoundServer::graphGlitchesSince(std::uintmax_t offset) const
@@ -274,11 +280,7 @@ int SoundServer::graphGlitchesSince(std::uintmax_t offset) const
     if (kind_ != ServerKind::PipeWire)
         return 0;
     const std::string log = logSince(offset);
-    int found = 0;
-    for (const char* mark : {"client too slow!", "XRun!"})
-        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-            ++found;
-    return found;
+    return timesIn(log, "client too slow!") + timesIn(log, "XRun!");
 }
 
 }  // namespace soundtest
