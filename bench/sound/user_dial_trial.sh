@@ -8,6 +8,7 @@
 # Usage (as root, from a Release build with the package's targets built):
 #   bench/sound/user_dial_trial.sh BUILD-DIR [DIALS] [BUSY-LOOPS] [NUMBER]
 # Installs the package with dpkg (and leaves it installed); never passes or fails.
+# With SCREENSHOT=file.png set, the screen after the last dial is saved there.
 set -euo pipefail
 build=$(realpath "$1")
 dials=${2:-50}
@@ -115,4 +116,5 @@ for i in $(seq "$dials"); do
   fi
 done
 echo "load at the end $(cut -d' ' -f1 /proc/loadavg)"
+[ -z "${SCREENSHOT:-}" ] || import -window root "$SCREENSHOT"
 echo "exact: $exact of $dials"
