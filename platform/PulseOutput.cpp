@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <thread>
 
@@ -80,6 +81,19 @@ struct PulseOutput::State {
     Clock::time_point lastToneEnds{};
     std::optional<PlacedTone> lastPlaced;
     std::vector<float> lastTone;
+    // Tones written, oldest first, whose arrival the server has yet to confirm.
+    // A hold of this program between placing a tone and libpulse's thread
+    // sending it (both ours, both held alike) lets the server read past where
+    // the tone was to start; the reply to a timing request sent right behind
+    // the tone says where it read when the tone arrived.
+    struct Unconfirmed {
+        std::int64_t start;
+        std::uint64_t serial;
+    };
+    std::deque<Unconfirmed> unconfirmed;
+    std::uint64_t toneSerial = 0;
+    std::atomic<std::uint64_t> rewritten{0};
+    std::atomic<std::int64_t> holdNextWriteMs{0};
 
     // Where the server reads now, as far as we can tell: it goes on reading in
     // real time from where it last asked, unless the stream is corked. Never
@@ -158,6 +172,89 @@ struct PulseOutput::State {
             if (pa_operation* op = pa_stream_cork(s, 1, nullptr, nullptr))
                 pa_operation_unref(op);
         }
+    }
+
+    // Under the lock: writes `tone` to start at `start` with silence from
+    // `clearFrom` (at most `start`) and, given the tone before, fades that out
+    // under the new one's head; then asks the server to confirm the arrival,
+    // unless the tone is itself a second copy: that one is written where the
+    // server reads, so the server has always read a little past its start when
+    // it arrives, and what it skipped is heard in the first copy.
+    void writeTone(const std::vector<float>& tone, std::int64_t start, std::int64_t clearFrom, bool firstCopy)
+    {
+        ToneBlockParts parts;
+        parts.tone = &tone;
+        if (firstCopy && lastPlaced) {
+            parts.previous = &lastTone;
+            parts.previousAt = static_cast<std::ptrdiff_t>(start - lastPlaced->frame);
+        }
+        parts.fadeFrames = static_cast<int>(framesOf(kFade));
+        // Silence up to where the queue ended, written in the same call: what the
+        // server holds behind the tone is then ours, not what was there before.
+        parts.frames = static_cast<std::size_t>(std::max<std::int64_t>(written - start, 0));
+        std::vector<std::int16_t> block = MixToneBlock(parts);
+        // A tone placed beyond the end of what the server holds (its requests came
+        // late, the queue ran short) gets silence in front of it, written in the
+        // same call: PipeWire's pulse layer would play whatever its ring held in
+        // the gap from long ago.
+        const std::int64_t blockStart = std::min(clearFrom, written);
+        block.insert(block.begin(), static_cast<std::size_t>(start - blockStart), std::int16_t{0});
+        // A seek back from the end of the queue rather than to an absolute place:
+        // PipeWire's pulse layer takes a written block's whole length off what it
+        // still expects from us, and only a relative seek back gives the rewritten
+        // part back to it; without that it asks for ever more and the queue it
+        // holds grows past the length our read estimate assumes. PulseAudio
+        // counts either.
+        pa_stream_write(stream, block.data(), block.size() * kFrameBytes, nullptr, (blockStart - written) * kFrameBytes,
+                        PA_SEEK_RELATIVE);
+        written = std::max(written, blockStart + static_cast<std::int64_t>(block.size()));
+        ++toneSerial;
+        if (!firstCopy)
+            return;
+        unconfirmed.push_back({start, toneSerial});
+        if (pa_operation* op = pa_stream_update_timing_info(stream, &State::arrivalConfirmed, this))
+            pa_operation_unref(op);
+        else
+            unconfirmed.pop_back();
+    }
+
+    void notePlaced(const std::vector<float>& tone, PlacedTone placed, Clock::time_point now, std::int64_t readFrame)
+    {
+        lastTone = tone;
+        lastPlaced = placed;
+        const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                        static_cast<double>(placed.frame - readFrame) / kRate));
+        lastToneEnds = startsAt + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(static_cast<double>(tone.size()) / kRate));
+    }
+
+    // The server's reply to the timing request behind a tone. Where it had read
+    // past the tone's start when the tone arrived, the tone would be heard cut,
+    // or not at all: it is written again, whole, from where the server read
+    // then, over what was left of it. Whatever of the first copy the server
+    // took meanwhile (PipeWire's graph holds a cycle or so; PulseAudio rewinds
+    // to what it has played) runs straight into the second at the same
+    // frequencies, so one tone is heard, of its own length. A chained tone then
+    // keeps its spacing from there. Only the latest tone is mended this way: a
+    // later one is already chained to where this one was.
+    static void arrivalConfirmed(pa_stream* s, int success, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        if (self->unconfirmed.empty())
+            return;
+        const Unconfirmed tone = self->unconfirmed.front();
+        self->unconfirmed.pop_front();
+        const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
+        if (info == nullptr || info->read_index_corrupt != 0 || self->lost.load())
+            return;
+        const std::int64_t readFrame = info->read_index / kFrameBytes;
+        if (readFrame <= tone.start || tone.serial != self->toneSerial || !self->lastPlaced)
+            return;
+        const std::int64_t start = readFrame;
+        const std::vector<float> again = self->lastTone;
+        self->writeTone(again, start, tone.start, false);
+        self->notePlaced(again, PlacedTone{self->lastPlaced->calledAt, start}, Clock::now(), readFrame);
+        self->rewritten.fetch_add(1);
     }
 
     // Under the lock: waits for the context or stream to leave its connecting
@@ -313,44 +410,23 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
     const std::int64_t readFrame = s.readEstimate(now);
     const Placement placement = PlaceTone(calledAt, readFrame, rules, s.lastPlaced);
     const std::int64_t start = placement.frame;
-    ToneBlockParts parts;
-    parts.tone = &tone;
-    if (s.lastPlaced) {
-        parts.previous = &s.lastTone;
-        parts.previousAt = static_cast<std::ptrdiff_t>(start - s.lastPlaced->frame);
-    }
-    parts.fadeFrames = static_cast<int>(framesOf(kFade));
-    // Silence up to where the queue ended, written in the same call: what the
-    // server holds behind the tone is then ours, not what was there before.
-    parts.frames = static_cast<std::size_t>(std::max<std::int64_t>(s.written - start, 0));
-    std::vector<std::int16_t> block = MixToneBlock(parts);
-    // A tone placed beyond the end of what the server holds (its requests came
-    // late, the queue ran short) gets silence in front of it, written in the same
-    // call: PipeWire's pulse layer would play whatever its ring held in the gap
-    // from long ago.
-    const std::int64_t blockStart = std::min(start, s.written);
-    block.insert(block.begin(), static_cast<std::size_t>(start - blockStart), std::int16_t{0});
-    // A seek back from the end of the queue rather than to an absolute place:
-    // PipeWire's pulse layer takes a written block's whole length off what it
-    // still expects from us, and only a relative seek back gives the rewritten
-    // part back to it; without that it asks for ever more and the queue it holds
-    // grows past the length our read estimate assumes. PulseAudio counts either.
-    pa_stream_write(s.stream, block.data(), block.size() * kFrameBytes, nullptr, (blockStart - s.written) * kFrameBytes,
-                    PA_SEEK_RELATIVE);
-    s.written = blockStart + static_cast<std::int64_t>(block.size());
-
-    s.lastTone = tone;
-    s.lastPlaced = PlacedTone{calledAt, start};
+    if (const std::int64_t hold = s.holdNextWriteMs.exchange(0); hold > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+    s.writeTone(tone, start, start, true);
+    s.notePlaced(tone, PlacedTone{calledAt, start}, now, readFrame);
     const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(static_cast<double>(start - readFrame) / kRate));
-    s.lastToneEnds = startsAt + std::chrono::duration_cast<Clock::duration>(
-                                    std::chrono::duration<double>(static_cast<double>(tone.size()) / kRate));
     const auto latency = startsAt - calledAt;
     s.lastLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(latency).count());
     if (placement.late)
         s.late.fetch_add(1);
     s.tones.fetch_add(1);
     pa_threaded_mainloop_unlock(s.loop);
+}
+
+void PulseOutput::holdNextWrite(std::chrono::milliseconds hold)
+{
+    state_->holdNextWriteMs.store(hold.count());
 }
 
 bool PulseOutput::lost() const
@@ -380,6 +456,7 @@ PulseOutput::Counts PulseOutput::counts() const
     c.late = state_->late.load();
     c.requests = state_->requests.load();
     c.underruns = state_->underruns.load();
+    c.rewritten = state_->rewritten.load();
     c.lastLatency = std::chrono::nanoseconds(state_->lastLatencyNs.load());
     return c;
 }

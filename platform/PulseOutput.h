@@ -39,6 +39,10 @@ public:
     // faded out under its first milliseconds. Call from one thread.
     void play(const std::vector<float>& tone, Clock::time_point calledAt);
 
+    // For tests: the next play() holds this long between placing its tone and
+    // writing it, as a hold of this program there would.
+    void holdNextWrite(std::chrono::milliseconds hold);
+
     // The server or the stream has gone; the output only waits to be closed.
     bool lost() const;
     // Corked after a silence; the next play() uncorks it.
@@ -52,6 +56,7 @@ public:
         std::uint64_t late = 0;          // could not keep the spacing of their calls
         std::uint64_t requests = 0;      // the server's requests for data: its wake-ups of us
         std::uint64_t underruns = 0;     // the server found the queue empty
+        std::uint64_t rewritten = 0;     // arrived after the server had read past their start, written again
         Clock::duration lastLatency{0};  // the last tone: from its call to its start
     };
     Counts counts() const;

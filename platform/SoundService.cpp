@@ -441,6 +441,12 @@ std::uint64_t SoundService::serverRequests() const
     return server ? server->counts().requests : 0;
 }
 
+void SoundService::holdNextServerWrite(std::chrono::milliseconds hold)
+{
+    if (const std::shared_ptr<PulseOutput> server = impl_->serverOutput())
+        server->holdNextWrite(hold);
+}
+
 SoundService::OnsetStats SoundService::onsetStats() const
 {
     OnsetStats stats;
@@ -448,6 +454,7 @@ SoundService::OnsetStats SoundService::onsetStats() const
         const PulseOutput::Counts counts = server->counts();
         stats.count = counts.tones;
         stats.late = counts.late;
+        stats.rewritten = counts.rewritten;
         stats.lastLatency = counts.lastLatency;
         return stats;
     }

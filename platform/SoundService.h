@@ -67,6 +67,9 @@ public:
     // and how often the server has woken us for data; for tests and measurements.
     bool idle() const;
     std::uint64_t serverRequests() const;
+    // Through a sound server, for tests: the next tone is held this long between
+    // being placed and being written, as a hold of this program there would.
+    void holdNextServerWrite(std::chrono::milliseconds hold);
 
     // For measurements: how many sounds the device has started, how many of them
     // started later than their time, and for the last one the time from its
@@ -74,6 +77,7 @@ public:
     struct OnsetStats {
         std::uint64_t count = 0;
         std::uint64_t late = 0;
+        std::uint64_t rewritten = 0;  // reached the server too late, written again (servers only)
         std::chrono::nanoseconds lastLatency{0};
     };
     OnsetStats onsetStats() const;

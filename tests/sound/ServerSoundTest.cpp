@@ -22,6 +22,7 @@
 #include "SoundServer.h"
 #include "dialer/DialSequence.h"
 #include "dialer/KeyLetter.h"
+#include "dialer/Pause.h"
 #include "platform/ProgramDir.h"
 #include "platform/SoundService.h"
 #include "tests/dialer/FakeWindow.h"
@@ -305,6 +306,72 @@ TEST_P(HeardPass, DecodesExactlyWithEveryToneOnItsDelayAndNoUnderrun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, HeardPass, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
+                         printKind);
+
+// --- A tone that reaches the server late ---------------------------------------
+
+// This program held between placing a tone in the server's queue and libpulse's
+// thread sending it: the server has read past where the tone was to start. The
+// tone is still heard whole and once, never nearer the one before than the
+// delay, and the pass goes on at its spacing from it.
+class LateArrival : public ServerTest {};
+
+TEST_P(LateArrival, TheToneIsHeardWholeOnceAndThePassKeepsItsSpacing)
+{
+    platform::SoundService service;
+    ASSERT_TRUE(service.waitForDevice(10s));
+    soundtest::MonitorRecording recording(*server_);
+    std::this_thread::sleep_for(kSinkSettles);
+
+    const std::string keys = "1234567890ABCD*#";
+    constexpr int kDelay = 15;
+    constexpr size_t kHeldTone = 5;
+    constexpr double kRate = soundtest::MonitorRecording::kRate;
+    for (const int holdMs : {100, 200}) {
+        SCOPED_TRACE("held " + std::to_string(holdMs) + " ms");
+        const auto rewrittenBefore = service.onsetStats().rewritten;
+        std::vector<Clock::time_point> calls;
+        const auto from = Clock::now();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i == kHeldTone)
+                service.holdNextServerWrite(std::chrono::milliseconds(holdMs));
+            calls.push_back(Clock::now());
+            service.play(dialer::SoundFilePath(platform::ProgramDir(), keys[i]));
+            dialer::Pause(kDelay);
+        }
+        std::this_thread::sleep_for(300ms);
+        const std::vector<int16_t> audio = recording.piece(from - 100ms, Clock::now() + 100ms);
+
+        EXPECT_EQ(soundtest::decodeDtmf48k(audio), keys);
+        // PulseAudio rewinds to what it has not yet played and takes the tone
+        // where it was placed; PipeWire's pulse layer has read past it, and it is
+        // written again, once.
+        const auto rewritten = service.onsetStats().rewritten - rewrittenBefore;
+        if (GetParam() == ServerKind::PipeWire) {
+            EXPECT_EQ(rewritten, 1u);
+        } else {
+            EXPECT_LE(rewritten, 1u);
+        }
+        std::vector<size_t> onsets = soundtest::findOnsets(audio, static_cast<int>(kRate));
+        ASSERT_EQ(onsets.size(), keys.size());
+        for (size_t i = 0; i < onsets.size(); ++i)
+            onsets[i] = soundtest::alignOnset(audio, onsets[i], keySound(keys[i]), 240);
+        for (size_t i = 1; i < onsets.size(); ++i) {
+            const double heardMs = (onsets[i] - onsets[i - 1]) * 1000.0 / kRate;
+            EXPECT_GE(heardMs, kDelay * 10.0 - 1000.0 / kRate) << "tone " << i;
+            // The held tone starts where the server read when it arrived, which
+            // the server tells to within the cycle it reads in (20 ms), and the one
+            // after it keeps its call's spacing from there (how closely every tone
+            // keeps its call's spacing on time, HeardPass tells).
+            if (i == kHeldTone + 1) {
+                EXPECT_NEAR(heardMs, ms(calls[i] - calls[i - 1]), 20.0) << "tone " << i;
+            }
+        }
+        std::this_thread::sleep_for(500ms);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LateArrival, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          printKind);
 
 // --- How the server lists the stream -----------------------------------------

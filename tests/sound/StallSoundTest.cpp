@@ -176,10 +176,11 @@ std::string dialThroughStalls(ServerKind kind, unsigned seed)
         faults += "\n  the server itself starved in " + std::to_string(serverStarved) + " passes";
 
     std::printf("%s: %d passes through stalls of 30-200 ms, %zu with faults, %d dialed again after the server "
-                "starved, %llu tones placed late\n",
+                "starved, %llu tones placed late, %llu written again after arriving late\n",
                 soundtest::serverName(kind), judged,
                 static_cast<size_t>(std::count(faults.begin(), faults.end(), '\n')), serverStarved,
-                static_cast<unsigned long long>(service.onsetStats().late));
+                static_cast<unsigned long long>(service.onsetStats().late),
+                static_cast<unsigned long long>(service.onsetStats().rewritten));
     std::fflush(stdout);
     return faults;
 }
@@ -201,12 +202,7 @@ std::string ServerParamName(const ::testing::TestParamInfo<ServerKind>& info)
     return std::string(soundtest::serverName(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, StalledProgram, ::testing::Values(ServerKind::PulseAudio), ServerParamName);
-// Through PipeWire 0.3's pulse layer about one run in four still loses or cuts
-// one tone in twenty passes, with nothing logged by the server: a freeze that
-// lands after a tone is queued in libpulse but before its thread has sent it is
-// the likeliest cause. Run it by hand with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_OpenOnPipeWire, StalledProgram, ::testing::Values(ServerKind::PipeWire),
+INSTANTIATE_TEST_SUITE_P(Servers, StalledProgram, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          ServerParamName);
 
 }  // namespace
