@@ -38,6 +38,9 @@ constexpr auto kRequestEvery = 20ms;
 constexpr auto kLead = 40ms;
 // A tone chained to the one before may come this near the read position, no nearer.
 constexpr auto kMinLead = 10ms;
+// A block written this long after its place was chosen could come behind where
+// the server reads; it is placed afresh.
+constexpr auto kPlacementKeeps = 5ms;
 constexpr auto kFade = 3ms;
 // How long the first tone after an uncork waits for the server to say where it reads.
 constexpr auto kTimingWait = 30ms;
@@ -180,7 +183,10 @@ struct PulseOutput::State {
     // unless the tone is itself a second copy: that one is written where the
     // server reads, so the server has always read a little past its start when
     // it arrives, and what it skipped is heard in the first copy.
-    void writeTone(const std::vector<float>& tone, std::int64_t start, std::int64_t clearFrom, bool firstCopy)
+    // `placedAt`, given, is when the place was chosen: a block mixed so long
+    // after that the server may have read past it is not written (false).
+    bool writeTone(const std::vector<float>& tone, std::int64_t start, std::int64_t clearFrom, bool firstCopy,
+                   std::optional<Clock::time_point> placedAt = std::nullopt)
     {
         ToneBlockParts parts;
         parts.tone = &tone;
@@ -205,17 +211,22 @@ struct PulseOutput::State {
         // part back to it; without that it asks for ever more and the queue it
         // holds grows past the length our read estimate assumes. PulseAudio
         // counts either.
+        if (placedAt && Clock::now() - *placedAt > kPlacementKeeps)
+            return false;
+        if (const std::int64_t hold = holdNextWriteMs.exchange(0); hold > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold));
         pa_stream_write(stream, block.data(), block.size() * kFrameBytes, nullptr, (blockStart - written) * kFrameBytes,
                         PA_SEEK_RELATIVE);
         written = std::max(written, blockStart + static_cast<std::int64_t>(block.size()));
         ++toneSerial;
         if (!firstCopy)
-            return;
+            return true;
         unconfirmed.push_back({start, toneSerial});
         if (pa_operation* op = pa_stream_update_timing_info(stream, &State::arrivalConfirmed, this))
             pa_operation_unref(op);
         else
             unconfirmed.pop_back();
+        return true;
     }
 
     void notePlaced(const std::vector<float>& tone, PlacedTone placed, Clock::time_point now, std::int64_t readFrame)
@@ -248,12 +259,22 @@ struct PulseOutput::State {
         if (info == nullptr || info->read_index_corrupt != 0 || self->lost.load())
             return;
         const std::int64_t readFrame = info->read_index / kFrameBytes;
+        // Our estimate of where the server reads may only run ahead of what the
+        // server says by the cycle it reads in; further ahead (requests that
+        // told of a queue longer than we asked for), every tone placed on its
+        // own comes later than its lead, and a run of tones chained to it too.
+        const auto now = Clock::now();
+        const std::int64_t cycleAhead = readFrame + static_cast<std::int64_t>(framesOf(kRequestEvery));
+        if (self->readEstimate(now) > cycleAhead) {
+            self->readAtRequest = cycleAhead;
+            self->requestedAt = now;
+        }
         if (readFrame <= tone.start || tone.serial != self->toneSerial || !self->lastPlaced)
             return;
         const std::int64_t start = readFrame;
         const std::vector<float> again = self->lastTone;
         self->writeTone(again, start, tone.start, false);
-        self->notePlaced(again, PlacedTone{self->lastPlaced->calledAt, start}, Clock::now(), readFrame);
+        self->notePlaced(again, PlacedTone{self->lastPlaced->calledAt, start}, now, readFrame);
         self->rewritten.fetch_add(1);
     }
 
@@ -407,12 +428,19 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
     rules.rate = kRate;
     rules.leadFrames = static_cast<std::int64_t>(framesOf(kLead));
     rules.minLeadFrames = static_cast<std::int64_t>(framesOf(kMinLead));
-    const std::int64_t readFrame = s.readEstimate(now);
-    const Placement placement = PlaceTone(calledAt, readFrame, rules, s.lastPlaced);
+    // Placed afresh when this program was held between choosing the place and
+    // writing the block, a few times at most; the last time it is written anyway.
+    std::int64_t readFrame = 0;
+    Placement placement{};
+    for (int attempt = 1;; ++attempt) {
+        readFrame = s.readEstimate(now);
+        placement = PlaceTone(calledAt, readFrame, rules, s.lastPlaced);
+        if (s.writeTone(tone, placement.frame, placement.frame, true,
+                        attempt < 3 ? std::optional<Clock::time_point>(now) : std::nullopt))
+            break;
+        now = Clock::now();
+    }
     const std::int64_t start = placement.frame;
-    if (const std::int64_t hold = s.holdNextWriteMs.exchange(0); hold > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(hold));
-    s.writeTone(tone, start, start, true);
     s.notePlaced(tone, PlacedTone{calledAt, start}, now, readFrame);
     const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(static_cast<double>(start - readFrame) / kRate));

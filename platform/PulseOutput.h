@@ -39,8 +39,9 @@ public:
     // faded out under its first milliseconds. Call from one thread.
     void play(const std::vector<float>& tone, Clock::time_point calledAt);
 
-    // For tests: the next play() holds this long between placing its tone and
-    // writing it, as a hold of this program there would.
+    // For tests: the next play() holds this long just before handing its tone
+    // to libpulse, as a hold of this program there (or before libpulse's thread
+    // has sent it) would.
     void holdNextWrite(std::chrono::milliseconds hold);
 
     // The server or the stream has gone; the output only waits to be closed.

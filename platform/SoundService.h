@@ -67,8 +67,8 @@ public:
     // and how often the server has woken us for data; for tests and measurements.
     bool idle() const;
     std::uint64_t serverRequests() const;
-    // Through a sound server, for tests: the next tone is held this long between
-    // being placed and being written, as a hold of this program there would.
+    // Through a sound server, for tests: the next tone is held this long just
+    // before it goes to the server, as a hold of this program there would.
     void holdNextServerWrite(std::chrono::milliseconds hold);
 
     // For measurements: how many sounds the device has started, how many of them
