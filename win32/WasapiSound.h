@@ -36,6 +36,11 @@ public:
     // until sound has worked again; empty otherwise.
     std::string beginPass();
 
+    // The worker's thread, for the stall test under Wine: the test holds our
+    // own threads alone (SuspendThread), because stopping the whole process
+    // would also stop Wine's sound thread inside it and measure Wine, not us.
+    std::thread::native_handle_type workerThread() { return worker_.native_handle(); }
+
 private:
     using Clock = std::chrono::steady_clock;
     struct Request {

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the keys heard in raw 48 kHz mono 16-bit audio (what SDL's disk
-// driver writes), from a byte offset on: the end-to-end test's ears.
+// driver writes, or a recording of a sink), from a byte offset on: the
+// end-to-end tests' ears. With --tones two more lines follow: how many
+// separate tones start there, then each one's distance from the one before;
+// and how long each tone sounds. Both in milliseconds.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,17 +16,30 @@
 
 int main(int argc, char* argv[])
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s FILE [BYTE-OFFSET]\n", argv[0]);
+    const bool tones = argc > 1 && std::strcmp(argv[1], "--tones") == 0;
+    const int first = tones ? 2 : 1;
+    if (argc < first + 1 || argc > first + 2) {
+        std::fprintf(stderr, "usage: %s [--tones] FILE [BYTE-OFFSET]\n", argv[0]);
         return 2;
     }
     try {
-        std::vector<int16_t> samples = soundtest::readRaw16(argv[1]);
-        const size_t skip = argc == 3 ? std::strtoul(argv[2], nullptr, 10) / 2 : 0;
-        if (skip > samples.size())
+        const std::uintmax_t offset = argc == first + 2 ? std::strtoull(argv[first + 1], nullptr, 10) : 0;
+        if (offset > std::filesystem::file_size(argv[first]))
             return 1;
-        samples.erase(samples.begin(), samples.begin() + long(skip));
+        // Whole samples only, as the file was written.
+        const std::vector<int16_t> samples = soundtest::readRaw16(argv[first], offset - offset % 2);
         std::printf("%s\n", soundtest::decodeDtmf48k(samples).c_str());
+        if (tones) {
+            constexpr double kMsPerSample = 1000.0 / 48000;
+            const std::vector<soundtest::ToneSpan> spans = soundtest::findTones(samples, 48000);
+            std::printf("%zu", spans.size());
+            for (size_t i = 1; i < spans.size(); ++i)
+                std::printf(" %.1f", double(spans[i].start - spans[i - 1].start) * kMsPerSample);
+            std::printf("\n");
+            for (size_t i = 0; i < spans.size(); ++i)
+                std::printf("%s%.1f", i ? " " : "", double(spans[i].end - spans[i].start) * kMsPerSample);
+            std::printf("\n");
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -39,11 +39,13 @@ void put32(std::string& out, uint32_t v)
     put16(out, v >> 16);
 }
 
-std::string readFile(const std::string& path)
+std::string readFile(const std::string& path, std::uintmax_t fromByte = 0)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot open " + path);
+    if (fromByte > 0)
+        in.seekg(static_cast<std::streamoff>(fromByte));
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -135,9 +137,9 @@ void writeWav(const std::string& path, int rate, int channels, int bits, const s
         throw std::runtime_error("cannot write " + path);
 }
 
-std::vector<int16_t> readRaw16(const std::string& path)
+std::vector<int16_t> readRaw16(const std::string& path, std::uintmax_t fromByte)
 {
-    const std::string bytes = readFile(path);
+    const std::string bytes = readFile(path, fromByte);
     std::vector<int16_t> out(bytes.size() / 2);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (size_t i = 0; i < out.size(); ++i)
@@ -291,18 +293,27 @@ TwoToneFit fitTwoTones(const int16_t* x, size_t n, long firstIndex, double f1, d
     return fit;
 }
 
-std::vector<size_t> findOnsets(const std::vector<int16_t>& x, int rate, int threshold, double quietMs)
+std::vector<ToneSpan> findTones(const std::vector<int16_t>& x, int rate, int threshold, double quietMs)
 {
     const long quiet = static_cast<long>(quietMs * rate / 1000.0);
-    std::vector<size_t> onsets;
+    std::vector<ToneSpan> tones;
     long lastLoud = -quiet - 1;
     for (size_t i = 0; i < x.size(); ++i) {
         if (std::abs(static_cast<int>(x[i])) < threshold)
             continue;
         if (static_cast<long>(i) - lastLoud > quiet)
-            onsets.push_back(i);
+            tones.push_back({i, i});
+        tones.back().end = i + 1;
         lastLoud = static_cast<long>(i);
     }
+    return tones;
+}
+
+std::vector<size_t> findOnsets(const std::vector<int16_t>& x, int rate, int threshold, double quietMs)
+{
+    std::vector<size_t> onsets;
+    for (const ToneSpan& tone : findTones(x, rate, threshold, quietMs))
+        onsets.push_back(tone.start);
     return onsets;
 }
 

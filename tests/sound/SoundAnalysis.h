@@ -20,7 +20,9 @@ struct WavData {
 WavData readWav(const std::string& path);
 // Writes integer PCM samples (interleaved) as a WAV file of 8 or 16 bits.
 void writeWav(const std::string& path, int rate, int channels, int bits, const std::vector<int>& samples);
-std::vector<int16_t> readRaw16(const std::string& path);
+// Raw 16-bit little-endian samples, from a byte offset on (a recording still
+// being written is read no further back than needed).
+std::vector<int16_t> readRaw16(const std::string& path, std::uintmax_t fromByte = 0);
 
 // A two-tone signal with raised-cosine edges, for sounds the tests make themselves.
 std::vector<double> dualTone(double f1, double a1, double f2, double a2, int rate, double seconds);
@@ -46,8 +48,15 @@ TwoToneFit fitTwoTones(const int16_t* x, size_t n, long firstIndex, double f1, d
 // Amplitude of one frequency in a segment (Hann window, so neighbours leak little).
 double amplitudeAt(const int16_t* x, size_t n, double rate, double freq);
 
-// Sample indices where the signal first reaches `threshold` after at least
-// `quietMs` below it: the starts of separate tones.
+// The separate tones: where the signal first reaches `threshold` after at
+// least `quietMs` below it, to one past the last sample that reaches it before
+// the next such quiet stretch (or the end).
+struct ToneSpan {
+    size_t start = 0;
+    size_t end = 0;
+};
+std::vector<ToneSpan> findTones(const std::vector<int16_t>& x, int rate, int threshold = 1000, double quietMs = 20.0);
+// The starts of those tones.
 std::vector<size_t> findOnsets(const std::vector<int16_t>& x, int rate, int threshold = 1000, double quietMs = 20.0);
 
 // Where `reference` (a sound as written to its file) starts in `x`, to the sample:
