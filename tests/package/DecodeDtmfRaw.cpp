@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,11 +22,11 @@ int main(int argc, char* argv[])
         return 2;
     }
     try {
-        const std::uintmax_t offset = argc == first + 2 ? std::strtoull(argv[first + 1], nullptr, 10) : 0;
-        if (offset > std::filesystem::file_size(argv[first]))
+        std::vector<int16_t> samples = soundtest::readRaw16(argv[first]);
+        const size_t skip = argc == first + 2 ? std::strtoul(argv[first + 1], nullptr, 10) / 2 : 0;
+        if (skip > samples.size())
             return 1;
-        // Whole samples only, as the file was written.
-        const std::vector<int16_t> samples = soundtest::readRaw16(argv[first], offset - offset % 2);
+        samples.erase(samples.begin(), samples.begin() + long(skip));
         std::printf("%s\n", soundtest::decodeDtmf48k(samples).c_str());
         if (tones) {
             constexpr double kMsPerSample = 1000.0 / 48000;

@@ -39,13 +39,11 @@ void put32(std::string& out, uint32_t v)
     put16(out, v >> 16);
 }
 
-std::string readFile(const std::string& path, std::uintmax_t fromByte = 0)
+std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot open " + path);
-    if (fromByte > 0)
-        in.seekg(static_cast<std::streamoff>(fromByte));
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -137,9 +135,9 @@ void writeWav(const std::string& path, int rate, int channels, int bits, const s
         throw std::runtime_error("cannot write " + path);
 }
 
-std::vector<int16_t> readRaw16(const std::string& path, std::uintmax_t fromByte)
+std::vector<int16_t> readRaw16(const std::string& path)
 {
-    const std::string bytes = readFile(path, fromByte);
+    const std::string bytes = readFile(path);
     std::vector<int16_t> out(bytes.size() / 2);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (size_t i = 0; i < out.size(); ++i)

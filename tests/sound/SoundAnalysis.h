@@ -20,9 +20,8 @@ struct WavData {
 WavData readWav(const std::string& path);
 // Writes integer PCM samples (interleaved) as a WAV file of 8 or 16 bits.
 void writeWav(const std::string& path, int rate, int channels, int bits, const std::vector<int>& samples);
-// Raw 16-bit little-endian samples, from a byte offset on (a recording still
-// being written is read no further back than needed).
-std::vector<int16_t> readRaw16(const std::string& path, std::uintmax_t fromByte = 0);
+// Raw 16-bit little-endian samples.
+std::vector<int16_t> readRaw16(const std::string& path);
 
 // A two-tone signal with raised-cosine edges, for sounds the tests make themselves.
 std::vector<double> dualTone(double f1, double a1, double f2, double a2, int rate, double seconds);
