@@ -205,16 +205,16 @@ struct PulseOutput::State {
         // the gap from long ago.
         const std::int64_t blockStart = std::min(clearFrom, written);
         block.insert(block.begin(), static_cast<std::size_t>(start - blockStart), std::int16_t{0});
+        if (placedAt && Clock::now() - *placedAt > kPlacementKeeps)
+            return false;
+        if (const std::int64_t hold = holdNextWriteMs.exchange(0); hold > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold));
         // A seek back from the end of the queue rather than to an absolute place:
         // PipeWire's pulse layer takes a written block's whole length off what it
         // still expects from us, and only a relative seek back gives the rewritten
         // part back to it; without that it asks for ever more and the queue it
         // holds grows past the length our read estimate assumes. PulseAudio
         // counts either.
-        if (placedAt && Clock::now() - *placedAt > kPlacementKeeps)
-            return false;
-        if (const std::int64_t hold = holdNextWriteMs.exchange(0); hold > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(hold));
         pa_stream_write(stream, block.data(), block.size() * kFrameBytes, nullptr, (blockStart - written) * kFrameBytes,
                         PA_SEEK_RELATIVE);
         written = std::max(written, blockStart + static_cast<std::int64_t>(block.size()));
@@ -229,7 +229,9 @@ struct PulseOutput::State {
         return true;
     }
 
-    void notePlaced(const std::vector<float>& tone, PlacedTone placed, Clock::time_point now, std::int64_t readFrame)
+    // Keeps the tone as the one a next tone chains to; returns when it starts.
+    Clock::time_point notePlaced(const std::vector<float>& tone, PlacedTone placed, Clock::time_point now,
+                                 std::int64_t readFrame)
     {
         lastTone = tone;
         lastPlaced = placed;
@@ -237,6 +239,7 @@ struct PulseOutput::State {
                                         static_cast<double>(placed.frame - readFrame) / kRate));
         lastToneEnds = startsAt + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(static_cast<double>(tone.size()) / kRate));
+        return startsAt;
     }
 
     // The server's reply to the timing request behind a tone. Where it had read
@@ -271,10 +274,8 @@ struct PulseOutput::State {
         }
         if (readFrame <= tone.start || tone.serial != self->toneSerial || !self->lastPlaced)
             return;
-        const std::int64_t start = readFrame;
-        const std::vector<float> again = self->lastTone;
-        self->writeTone(again, start, tone.start, false);
-        self->notePlaced(again, PlacedTone{self->lastPlaced->calledAt, start}, now, readFrame);
+        self->writeTone(self->lastTone, readFrame, tone.start, false);
+        self->notePlaced(self->lastTone, PlacedTone{self->lastPlaced->calledAt, readFrame}, now, readFrame);
         self->rewritten.fetch_add(1);
     }
 
@@ -440,10 +441,7 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
             break;
         now = Clock::now();
     }
-    const std::int64_t start = placement.frame;
-    s.notePlaced(tone, PlacedTone{calledAt, start}, now, readFrame);
-    const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(
-                                    std::chrono::duration<double>(static_cast<double>(start - readFrame) / kRate));
+    const auto startsAt = s.notePlaced(tone, PlacedTone{calledAt, placement.frame}, now, readFrame);
     const auto latency = startsAt - calledAt;
     s.lastLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(latency).count());
     if (placement.late)

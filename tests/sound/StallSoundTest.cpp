@@ -175,12 +175,12 @@ std::string dialThroughStalls(ServerKind kind, unsigned seed)
     if (serverStarved > kMaxPassesAgain)
         faults += "\n  the server itself starved in " + std::to_string(serverStarved) + " passes";
 
+    const platform::SoundService::OnsetStats stats = service.onsetStats();
     std::printf("%s: %d passes through stalls of 30-200 ms, %zu with faults, %d dialed again after the server "
                 "starved, %llu tones placed late, %llu written again after arriving late\n",
                 soundtest::serverName(kind), judged,
                 static_cast<size_t>(std::count(faults.begin(), faults.end(), '\n')), serverStarved,
-                static_cast<unsigned long long>(service.onsetStats().late),
-                static_cast<unsigned long long>(service.onsetStats().rewritten));
+                static_cast<unsigned long long>(stats.late), static_cast<unsigned long long>(stats.rewritten));
     std::fflush(stdout);
     return faults;
 }
