@@ -30,6 +30,9 @@ constexpr REFERENCE_TIME kBufferDuration = 5'000'000;  // 500 ms in 100 ns units
 constexpr std::chrono::seconds kIdleStop{4};
 // How often the worker tops the stream up with silence.
 constexpr std::chrono::milliseconds kTick{5};
+// How far off the clock's account of a tone's start may be, after the stream
+// ran dry: what is queued is told to within the device's period.
+constexpr std::chrono::milliseconds kDeviceSlack{10};
 // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, spelled out: the import library lacks it.
 constexpr GUID kFloatSubtype = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
@@ -252,6 +255,13 @@ void WasapiSound::run()
             std::int64_t written = 0;  // frames appended since the stream started
             // The tone before, while it may still set the next one's spacing.
             std::optional<platform::PlacedTone> previous;
+            // When that tone starts, by the clock: what a tone after it keeps its
+            // spacing from once the stream has run dry (a hold of this thread
+            // longer than the silence queued). The device then played silence of
+            // its own that our count of frames never saw, so frames no longer
+            // tell the time since the tone before.
+            Clock::time_point previousStartsAt{};
+            bool ranDry = false;
             Clock::time_point lastSound = Clock::now();
 
             std::unique_lock lock(mutex_);
@@ -267,24 +277,44 @@ void WasapiSound::run()
                     // end of what was written, and a tone asked for during a hold
                     // starts later than its spacing rather than closer.
                     const std::int64_t queued = running ? std::int64_t(stream.padding()) : 0;
+                    const auto now = Clock::now();
+                    if (running && queued == 0)
+                        ranDry = true;
                     platform::PlacementRules rules;
                     rules.rate = rate;
                     rules.leadFrames = leadFrames;
                     rules.minLeadFrames = queued;
                     const std::int64_t readFrame = written - queued;
+                    std::optional<platform::PlacedTone> chainTo = previous;
+                    if (ranDry && previous) {
+                        // The tone before, put where its start is now by the clock,
+                        // taken as that much later as the clock may be off, so that
+                        // the spacing comes out late rather than early.
+                        const double sinceStart =
+                            std::chrono::duration<double>(now - previousStartsAt - kDeviceSlack).count();
+                        chainTo->frame = readFrame - std::int64_t(std::floor(sinceStart * rate));
+                    }
                     const std::int64_t start =
-                        std::max(platform::PlaceTone(request.calledAt, readFrame, rules, previous).frame, written);
+                        std::max(platform::PlaceTone(request.calledAt, readFrame, rules, chainTo).frame, written);
                     if (start > written)
                         written += stream.write(silence.data(), UINT32(start - written));
                     written += stream.write(samples.data(), UINT32(samples.size()));
                     if (!running)
                         running = stream.start();
                     previous = platform::PlacedTone{request.calledAt, start};
+                    // Told from what is queued after the write, not from the place
+                    // chosen before it: a hold in between starts the tone later.
+                    const std::int64_t aheadOfTone = std::int64_t(stream.padding()) - (written - start);
+                    previousStartsAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(double(aheadOfTone) / rate));
+                    ranDry = false;
                     lastSound = Clock::now() + std::chrono::milliseconds(samples.size() * 1000 / rate);
                 }
 
                 if (running) {
                     const UINT32 queued = stream.padding();
+                    if (queued == 0)
+                        ranDry = true;
                     if (queued < topUpFrames)
                         written += stream.write(silence.data(), topUpFrames - queued);
                     if (Clock::now() - lastSound > kIdleStop) {
@@ -292,6 +322,7 @@ void WasapiSound::run()
                         running = false;
                         written = 0;
                         previous.reset();
+                        ranDry = false;
                     }
                 }
                 lock.lock();
