@@ -38,7 +38,11 @@ using soundtest::ServerKind;
 constexpr const char* kKeys = "1234567890ABCD*#";
 constexpr int kDelay = 15;
 constexpr int kPasses = 20;
-constexpr int kMaxPassesAgain = 6;
+// Passes dialed again, at most, because the server's own graph missed a cycle
+// meanwhile. Four busy loops on two cores starve a PipeWire without real-time
+// priority in up to a third of the passes (7 of 25 seen), and each such pass
+// says nothing about this program; the twenty judged ones still must be exact.
+constexpr int kMaxPassesAgain = kPasses;
 constexpr int kStallMs[] = {30, 60, 100, 150, 200};
 
 struct Stall {
@@ -149,6 +153,7 @@ std::string dialThroughStalls(ServerKind kind, unsigned seed)
     // starved on a busy machine; this program takes no part in its cycles) says
     // nothing about us: it is dialed again, a few times at most.
     std::string faults;
+    std::string excused;
     int judged = 0;
     int serverStarved = 0;
     const pid_t freezer = startFreezer(stallPlan(seed, (kPasses + kMaxPassesAgain) * 3200));
@@ -164,6 +169,7 @@ std::string dialThroughStalls(ServerKind kind, unsigned seed)
         const std::string fault = judge(from, to);
         if (!fault.empty() && server.graphGlitchesSince(logFrom) > 0) {
             ++serverStarved;
+            excused += "\n  while the server starved:" + fault;
         } else {
             ++judged;
             if (!fault.empty())
@@ -181,6 +187,7 @@ std::string dialThroughStalls(ServerKind kind, unsigned seed)
                 soundtest::serverName(kind), judged,
                 static_cast<size_t>(std::count(faults.begin(), faults.end(), '\n')), serverStarved,
                 static_cast<unsigned long long>(stats.late), static_cast<unsigned long long>(stats.rewritten));
+    std::printf("%s", excused.empty() ? "" : (excused.substr(1) + "\n").c_str());
     std::fflush(stdout);
     return faults;
 }
