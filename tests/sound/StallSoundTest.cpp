@@ -187,7 +187,8 @@ std::string dialThroughStalls(ServerKind kind, unsigned seed)
                 soundtest::serverName(kind), judged,
                 static_cast<size_t>(std::count(faults.begin(), faults.end(), '\n')), serverStarved,
                 static_cast<unsigned long long>(stats.late), static_cast<unsigned long long>(stats.rewritten));
-    std::printf("%s", excused.empty() ? "" : (excused.substr(1) + "\n").c_str());
+    if (!excused.empty())
+        std::printf("%s\n", excused.c_str() + 1);
     std::fflush(stdout);
     return faults;
 }
