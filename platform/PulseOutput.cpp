@@ -172,9 +172,21 @@ struct PulseOutput::State {
         self->requestedAt = now;
         if (!self->corked.load() && Clock::now() - self->lastToneEnds > kIdleAfter) {
             self->corked.store(true);
-            if (pa_operation* op = pa_stream_cork(s, 1, nullptr, nullptr))
+            if (pa_operation* op = pa_stream_cork(s, 1, &State::corkTookHold, self))
                 pa_operation_unref(op);
         }
+    }
+
+    // The server went on reading until the cork reached it, on a busy machine for
+    // a good many cycles; where it stopped, it says once more. A key that uncorks
+    // the stream then places its tone from there even when the server is too slow
+    // to answer the uncork in time, rather than behind where the server reads.
+    static void corkTookHold(pa_stream* s, int success, void* user)
+    {
+        if (success == 0)
+            return;
+        if (pa_operation* op = pa_stream_update_timing_info(s, &State::timingUpdated, user))
+            pa_operation_unref(op);
     }
 
     // Under the lock: writes `tone` to start at `start` with silence from

@@ -75,6 +75,7 @@ void MonitorRecording::read(int fd)
         const auto startIfThisWasPrompt =
             now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(total) / kRate));
         start_ = std::min(start_, startIfThisWasPrompt);
+        arrivals_.push_back({now, total, startIfThisWasPrompt});
     }
     ::close(fd);
 }
@@ -89,14 +90,55 @@ void MonitorRecording::finish()
         reader_.join();
 }
 
+namespace {
+
+// How far around a time the pieces that arrived tell where the recording is,
+// and how much later than its start they must put it to be believed: a piece
+// comes a block or two after it was played, the server's own block size.
+constexpr auto kNear = 1s;
+constexpr auto kBehind = 20ms;
+
+}  // namespace
+
+MonitorRecording::Clock::time_point MonitorRecording::startNearTime(Clock::time_point t) const
+{
+    auto best = Clock::time_point::max();
+    for (const Arrival& a : arrivals_)
+        if (a.at >= t && a.at <= t + kNear)
+            best = std::min(best, a.startIfPrompt);
+    // A time the recording has not yet passed by a second: the last second's pieces.
+    if (best == Clock::time_point::max() && !arrivals_.empty())
+        for (const Arrival& a : arrivals_)
+            if (a.at >= arrivals_.back().at - kNear)
+                best = std::min(best, a.startIfPrompt);
+    return best != Clock::time_point::max() && best - start_ > kBehind ? best : start_;
+}
+
+MonitorRecording::Clock::time_point MonitorRecording::startNearSample(std::size_t index) const
+{
+    auto best = Clock::time_point::max();
+    for (const Arrival& a : arrivals_)
+        if (a.total >= index && a.total <= index + static_cast<std::size_t>(kRate))
+            best = std::min(best, a.startIfPrompt);
+    return best != Clock::time_point::max() && best - start_ > kBehind ? best : start_;
+}
+
 MonitorRecording::Clock::time_point MonitorRecording::timeOf(std::size_t index) const
 {
-    return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(index) / kRate));
+    std::lock_guard lock(mutex_);
+    return startNearSample(index) +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(index) / kRate));
 }
 
 std::size_t MonitorRecording::indexAt(Clock::time_point t) const
 {
-    const double seconds = std::chrono::duration<double>(t - start_).count();
+    std::lock_guard lock(mutex_);
+    return indexAtLocked(t);
+}
+
+std::size_t MonitorRecording::indexAtLocked(Clock::time_point t) const
+{
+    const double seconds = std::chrono::duration<double>(t - startNearTime(t)).count();
     return seconds <= 0 ? 0 : static_cast<std::size_t>(std::ceil(seconds * kRate));
 }
 
@@ -106,8 +148,8 @@ std::vector<std::int16_t> MonitorRecording::piece(Clock::time_point from, Clock:
     for (;;) {
         {
             std::lock_guard lock(mutex_);
-            const std::size_t begin = std::min(samples_.size(), indexAt(from));
-            const std::size_t end = indexAt(to);
+            const std::size_t begin = std::min(samples_.size(), indexAtLocked(from));
+            const std::size_t end = indexAtLocked(to);
             if (end <= samples_.size() || Clock::now() > deadline)
                 return {samples_.begin() + static_cast<long>(begin),
                         samples_.begin() + static_cast<long>(std::max(begin, std::min(end, samples_.size())))};
