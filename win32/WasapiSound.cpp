@@ -264,14 +264,20 @@ void WasapiSound::run()
             bool ranDry = false;
             Clock::time_point lastSound = Clock::now();
 
+            // Tones asked for and not yet written: one waits, with those after
+            // it, until the stream has room for the whole of it.
+            std::deque<Request> pending;
+
             std::unique_lock lock(mutex_);
             while (!stopping_) {
                 wake_.wait_for(lock, kTick, [this] { return stopping_ || !requests_.empty(); });
-                std::deque<Request> requests;
-                requests.swap(requests_);
+                for (Request& request : requests_)
+                    pending.push_back(std::move(request));
+                requests_.clear();
                 lock.unlock();
 
-                for (const Request& request : requests) {
+                while (!pending.empty()) {
+                    const Request& request = pending.front();
                     const std::vector<float> samples = Resampled(*request.tone, rate);
                     // What is queued cannot be rewritten: nothing starts before the
                     // end of what was written, and a tone asked for during a hold
@@ -296,6 +302,21 @@ void WasapiSound::run()
                     }
                     const std::int64_t start =
                         std::max(platform::PlaceTone(request.calledAt, readFrame, rules, chainTo).frame, written);
+                    // Only a whole tone is written, after the silence up to its
+                    // start: the stream takes no more than a buffer ahead of where
+                    // it reads, and a write past that would lose the tone's end.
+                    // Where the spacing puts the tone further ahead, it waits for
+                    // the stream to catch up. That happens under Wine once the
+                    // sound server has stalled: it counts a period off what is
+                    // queued per tick of its timer and never makes up the ticks
+                    // it missed, so what it says is queued stays more than our
+                    // clock tells, and a run of tones spaced by the clock keeps
+                    // ahead of it. (A tone longer than the buffer never fits and
+                    // is written as far as it goes.)
+                    const auto frames = std::int64_t(samples.size());
+                    const auto bufferFrames = std::int64_t(stream.bufferFrames());
+                    if (start + frames > readFrame + bufferFrames && frames + leadFrames <= bufferFrames)
+                        break;
                     if (start > written)
                         written += stream.write(silence.data(), UINT32(start - written));
                     written += stream.write(samples.data(), UINT32(samples.size()));
@@ -309,6 +330,7 @@ void WasapiSound::run()
                                                           std::chrono::duration<double>(double(aheadOfTone) / rate));
                     ranDry = false;
                     lastSound = Clock::now() + std::chrono::milliseconds(samples.size() * 1000 / rate);
+                    pending.pop_front();
                 }
 
                 if (running) {
@@ -317,7 +339,7 @@ void WasapiSound::run()
                         ranDry = true;
                     if (queued < topUpFrames)
                         written += stream.write(silence.data(), topUpFrames - queued);
-                    if (Clock::now() - lastSound > kIdleStop) {
+                    if (pending.empty() && Clock::now() - lastSound > kIdleStop) {
                         stream.stop();
                         running = false;
                         written = 0;
