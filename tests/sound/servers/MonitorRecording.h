@@ -56,7 +56,7 @@ private:
     Clock::time_point start_ = Clock::time_point::max();
     struct Arrival {
         Clock::time_point at;
-        std::size_t total;              // samples recorded with this piece
+        std::size_t total;                // samples recorded with this piece
         Clock::time_point startIfPrompt;  // the start, had this piece come at once
     };
     std::vector<Arrival> arrivals_;
