@@ -264,21 +264,27 @@ void WasapiSound::run()
             bool ranDry = false;
             Clock::time_point lastSound = Clock::now();
 
-            // Tones asked for and not yet written: one waits, with those after
-            // it, until the stream has room for the whole of it.
-            std::deque<Request> pending;
+            // Tones asked for and not yet written, already at the stream's rate:
+            // one waits, with those after it, until the stream has room for the
+            // whole of it.
+            struct Pending {
+                std::vector<float> samples;
+                Clock::time_point calledAt;
+            };
+            std::deque<Pending> pending;
 
             std::unique_lock lock(mutex_);
             while (!stopping_) {
                 wake_.wait_for(lock, kTick, [this] { return stopping_ || !requests_.empty(); });
-                for (Request& request : requests_)
-                    pending.push_back(std::move(request));
-                requests_.clear();
+                std::deque<Request> arrived;
+                arrived.swap(requests_);
                 lock.unlock();
+                for (const Request& request : arrived)
+                    pending.push_back({Resampled(*request.tone, rate), request.calledAt});
 
                 while (!pending.empty()) {
-                    const Request& request = pending.front();
-                    const std::vector<float> samples = Resampled(*request.tone, rate);
+                    const Pending& tone = pending.front();
+                    const std::vector<float>& samples = tone.samples;
                     // What is queued cannot be rewritten: nothing starts before the
                     // end of what was written, and a tone asked for during a hold
                     // starts later than its spacing rather than closer.
@@ -301,7 +307,7 @@ void WasapiSound::run()
                         chainTo->frame = readFrame - std::int64_t(std::floor(sinceStart * rate));
                     }
                     const std::int64_t start =
-                        std::max(platform::PlaceTone(request.calledAt, readFrame, rules, chainTo).frame, written);
+                        std::max(platform::PlaceTone(tone.calledAt, readFrame, rules, chainTo).frame, written);
                     // Only a whole tone is written, after the silence up to its
                     // start: the stream takes no more than a buffer ahead of where
                     // it reads, and a write past that would lose the tone's end.
@@ -322,7 +328,7 @@ void WasapiSound::run()
                     written += stream.write(samples.data(), UINT32(samples.size()));
                     if (!running)
                         running = stream.start();
-                    previous = platform::PlacedTone{request.calledAt, start};
+                    previous = platform::PlacedTone{tone.calledAt, start};
                     // Told from what is queued after the write, not from the place
                     // chosen before it: a hold in between starts the tone later.
                     const std::int64_t aheadOfTone = std::int64_t(stream.padding()) - (written - start);
