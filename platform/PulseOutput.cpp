@@ -82,21 +82,30 @@ struct PulseOutput::State {
     std::int64_t readAtRequest = 0;
     Clock::time_point requestedAt{};
     Clock::time_point lastToneEnds{};
-    std::optional<PlacedTone> lastPlaced;
-    std::vector<float> lastTone;
+    // A tone in the stream: its samples (shared, not copied, by the lists that
+    // keep it), when it was asked for and where it starts.
+    struct WrittenTone {
+        std::shared_ptr<const std::vector<float>> samples;
+        Clock::time_point calledAt;
+        std::int64_t start = 0;
+    };
+    // The latest tone, to which a next one chains.
+    std::optional<WrittenTone> last;
     // Tones written, oldest first, whose arrival the server has yet to confirm.
     // A hold of this program between placing a tone and libpulse's thread
     // sending it (both ours, both held alike) lets the server read past where
     // the tone was to start; the reply to a timing request sent right behind
     // the tone says where it read when the tone arrived.
-    struct Unconfirmed {
-        std::int64_t start;
-        std::uint64_t serial;
-    };
-    std::deque<Unconfirmed> unconfirmed;
-    std::uint64_t toneSerial = 0;
+    std::deque<WrittenTone> unconfirmed;
     std::atomic<std::uint64_t> rewritten{0};
     std::atomic<std::int64_t> holdNextWriteMs{0};
+    // For tests: a tone's block kept back until the next tone is written.
+    std::atomic<bool> deferNextSend{false};
+    struct DeferredBlock {
+        std::vector<std::int16_t> block;
+        std::int64_t blockStart = 0;
+    };
+    std::optional<DeferredBlock> deferred;
 
     // Where the server reads now, as far as we can tell: it goes on reading in
     // real time from where it last asked, unless the stream is corked. Never
@@ -189,68 +198,101 @@ struct PulseOutput::State {
             pa_operation_unref(op);
     }
 
-    // Under the lock: writes `tone` to start at `start` with silence from
-    // `clearFrom` (at most `start`) and, given the tone before, fades that out
-    // under the new one's head; then asks the server to confirm the arrival,
-    // unless the tone is itself a second copy: that one is written where the
-    // server reads, so the server has always read a little past its start when
-    // it arrives, and what it skipped is heard in the first copy.
+    // Under the lock: writes `tone` at its start with silence from `clearFrom`
+    // (at most its start) and, given the tone before, fades that out under the
+    // new one's head; then, for a first copy, asks the server to confirm its
+    // arrival. A second copy is not confirmed: it is written where the server
+    // reads, so the server has always read a little past its start when it
+    // arrives, and what it skipped is heard in the first copy.
     // `placedAt`, given, is when the place was chosen: a block mixed so long
     // after that the server may have read past it is not written (false).
-    bool writeTone(const std::vector<float>& tone, std::int64_t start, std::int64_t clearFrom, bool firstCopy,
+    bool writeTone(const WrittenTone& tone, const WrittenTone* previous, std::int64_t clearFrom, bool firstCopy,
                    std::optional<Clock::time_point> placedAt = std::nullopt)
     {
         ToneBlockParts parts;
-        parts.tone = &tone;
-        if (firstCopy && lastPlaced) {
-            parts.previous = &lastTone;
-            parts.previousAt = static_cast<std::ptrdiff_t>(start - lastPlaced->frame);
+        parts.tone = tone.samples.get();
+        if (previous != nullptr) {
+            parts.previous = previous->samples.get();
+            parts.previousAt = static_cast<std::ptrdiff_t>(tone.start - previous->start);
         }
         parts.fadeFrames = static_cast<int>(framesOf(kFade));
         // Silence up to where the queue ended, written in the same call: what the
         // server holds behind the tone is then ours, not what was there before.
-        parts.frames = static_cast<std::size_t>(std::max<std::int64_t>(written - start, 0));
+        parts.frames = static_cast<std::size_t>(std::max<std::int64_t>(written - tone.start, 0));
         std::vector<std::int16_t> block = MixToneBlock(parts);
         // A tone placed beyond the end of what the server holds (its requests came
         // late, the queue ran short) gets silence in front of it, written in the
         // same call: PipeWire's pulse layer would play whatever its ring held in
         // the gap from long ago.
         const std::int64_t blockStart = std::min(clearFrom, written);
-        block.insert(block.begin(), static_cast<std::size_t>(start - blockStart), std::int16_t{0});
+        block.insert(block.begin(), static_cast<std::size_t>(tone.start - blockStart), std::int16_t{0});
         if (placedAt && Clock::now() - *placedAt > kPlacementKeeps)
             return false;
         if (const std::int64_t hold = holdNextWriteMs.exchange(0); hold > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(hold));
-        // A seek back from the end of the queue rather than to an absolute place:
-        // PipeWire's pulse layer takes a written block's whole length off what it
-        // still expects from us, and only a relative seek back gives the rewritten
-        // part back to it; without that it asks for ever more and the queue it
-        // holds grows past the length our read estimate assumes. PulseAudio
-        // counts either.
+        sendDeferred();
+        if (firstCopy && deferNextSend.exchange(false)) {
+            unconfirmed.push_back(tone);
+            // What libpulse has not sent, the server has not counted: the silence
+            // written meanwhile goes where the server's queue ends without it.
+            deferred = DeferredBlock{std::move(block), blockStart};
+            return true;
+        }
+        send(block, blockStart);
+        if (firstCopy)
+            askArrival(tone);
+        return true;
+    }
+
+    // Under the lock: hands the block to libpulse. A seek back from the end of
+    // the queue rather than to an absolute place: PipeWire's pulse layer takes a
+    // written block's whole length off what it still expects from us, and only
+    // a relative seek back gives the rewritten part back to it; without that it
+    // asks for ever more and the queue it holds grows past the length our read
+    // estimate assumes. PulseAudio counts either.
+    void send(const std::vector<std::int16_t>& block, std::int64_t blockStart)
+    {
         pa_stream_write(stream, block.data(), block.size() * kFrameBytes, nullptr, (blockStart - written) * kFrameBytes,
                         PA_SEEK_RELATIVE);
         written = std::max(written, blockStart + static_cast<std::int64_t>(block.size()));
-        ++toneSerial;
-        if (!firstCopy)
-            return true;
-        unconfirmed.push_back({start, toneSerial});
+    }
+
+    void askArrival(const WrittenTone& tone)
+    {
+        unconfirmed.push_back(tone);
         if (pa_operation* op = pa_stream_update_timing_info(stream, &State::arrivalConfirmed, this))
             pa_operation_unref(op);
         else
             unconfirmed.pop_back();
-        return true;
+    }
+
+    // A block kept back (for tests) goes now, before what is written next, as
+    // libpulse's thread sends what a held program wrote once it goes on; filled
+    // up with silence to the end of the queue, which has grown meanwhile.
+    void sendDeferred()
+    {
+        if (!deferred)
+            return;
+        DeferredBlock d = std::move(*deferred);
+        deferred.reset();
+        d.block.resize(static_cast<std::size_t>(
+                           std::max<std::int64_t>(written - d.blockStart, static_cast<std::int64_t>(d.block.size()))),
+                       std::int16_t{0});
+        send(d.block, d.blockStart);
+        if (pa_operation* op = pa_stream_update_timing_info(stream, &State::arrivalConfirmed, this))
+            pa_operation_unref(op);
+        else
+            std::erase_if(unconfirmed, [&](const WrittenTone& t) { return t.start >= d.blockStart; });
     }
 
     // Keeps the tone as the one a next tone chains to; returns when it starts.
-    Clock::time_point notePlaced(const std::vector<float>& tone, PlacedTone placed, Clock::time_point now,
-                                 std::int64_t readFrame)
+    Clock::time_point notePlaced(const WrittenTone& tone, Clock::time_point now, std::int64_t readFrame)
     {
-        lastTone = tone;
-        lastPlaced = placed;
+        last = tone;
         const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                        static_cast<double>(placed.frame - readFrame) / kRate));
+                                        static_cast<double>(tone.start - readFrame) / kRate));
         lastToneEnds = startsAt + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(static_cast<double>(tone.size()) / kRate));
+                                      std::chrono::duration<double>(static_cast<double>(tone.samples->size()) / kRate));
         return startsAt;
     }
 
@@ -260,15 +302,19 @@ struct PulseOutput::State {
     // then, over what was left of it. Whatever of the first copy the server
     // took meanwhile (PipeWire's graph holds a cycle or so; PulseAudio rewinds
     // to what it has played) runs straight into the second at the same
-    // frequencies, so one tone is heard, of its own length. A chained tone then
-    // keeps its spacing from there. Only the latest tone is mended this way: a
-    // later one is already chained to where this one was.
+    // frequencies, so one tone is heard, of its own length.
+    // The tones written after it (the next key can come before this reply, when
+    // this program was held between the write and the reply) move later by as
+    // much, together, so each keeps its spacing from the one before; their own
+    // replies then judge them where they now are. One of them that the server
+    // may already have begun cannot move: the late tone would then come too near
+    // it, so nothing is moved and the late tone stays as it arrived.
     static void arrivalConfirmed(pa_stream* s, int success, void* user)
     {
         auto* self = static_cast<State*>(user);
         if (self->unconfirmed.empty())
             return;
-        const Unconfirmed tone = self->unconfirmed.front();
+        const WrittenTone tone = self->unconfirmed.front();
         self->unconfirmed.pop_front();
         const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
         if (info == nullptr || info->read_index_corrupt != 0 || self->lost.load())
@@ -284,10 +330,27 @@ struct PulseOutput::State {
             self->readAtRequest = cycleAhead;
             self->requestedAt = now;
         }
-        if (readFrame <= tone.start || tone.serial != self->toneSerial || !self->lastPlaced)
+        // The tones after it run to the latest one, which a next tone chains to.
+        const WrittenTone& latest = self->unconfirmed.empty() ? tone : self->unconfirmed.back();
+        if (readFrame <= tone.start || !self->last || self->last->start != latest.start)
             return;
-        self->writeTone(self->lastTone, readFrame, tone.start, false);
-        self->notePlaced(self->lastTone, PlacedTone{self->lastPlaced->calledAt, readFrame}, now, readFrame);
+        const std::int64_t shift = readFrame - tone.start;
+        const std::int64_t movableFrom =
+            std::max(self->readEstimate(now), readFrame) + static_cast<std::int64_t>(framesOf(kMinLead));
+        for (const WrittenTone& later : self->unconfirmed) {
+            if (later.start < movableFrom)
+                return;
+        }
+        WrittenTone moved = tone;
+        moved.start = readFrame;
+        self->writeTone(moved, nullptr, tone.start, false);
+        for (WrittenTone& later : self->unconfirmed) {
+            const WrittenTone before = moved;
+            later.start += shift;
+            moved = later;
+            self->writeTone(moved, &before, moved.start, false);
+        }
+        self->notePlaced(moved, now, readFrame);
         self->rewritten.fetch_add(1);
     }
 
@@ -441,19 +504,23 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
     rules.rate = kRate;
     rules.leadFrames = static_cast<std::int64_t>(framesOf(kLead));
     rules.minLeadFrames = static_cast<std::int64_t>(framesOf(kMinLead));
+    const std::optional<PlacedTone> previous =
+        s.last ? std::optional<PlacedTone>(PlacedTone{s.last->calledAt, s.last->start}) : std::nullopt;
+    State::WrittenTone placed{std::make_shared<const std::vector<float>>(tone), calledAt, 0};
     // Placed afresh when this program was held between choosing the place and
     // writing the block, a few times at most; the last time it is written anyway.
     std::int64_t readFrame = 0;
     Placement placement{};
     for (int attempt = 1;; ++attempt) {
         readFrame = s.readEstimate(now);
-        placement = PlaceTone(calledAt, readFrame, rules, s.lastPlaced);
-        if (s.writeTone(tone, placement.frame, placement.frame, true,
+        placement = PlaceTone(calledAt, readFrame, rules, previous);
+        placed.start = placement.frame;
+        if (s.writeTone(placed, s.last ? &*s.last : nullptr, placement.frame, true,
                         attempt < 3 ? std::optional<Clock::time_point>(now) : std::nullopt))
             break;
         now = Clock::now();
     }
-    const auto startsAt = s.notePlaced(tone, PlacedTone{calledAt, placement.frame}, now, readFrame);
+    const auto startsAt = s.notePlaced(placed, now, readFrame);
     const auto latency = startsAt - calledAt;
     s.lastLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(latency).count());
     if (placement.late)
@@ -465,6 +532,11 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
 void PulseOutput::holdNextWrite(std::chrono::milliseconds hold)
 {
     state_->holdNextWriteMs.store(hold.count());
+}
+
+void PulseOutput::sendNextWithTheOneAfter()
+{
+    state_->deferNextSend.store(true);
 }
 
 bool PulseOutput::lost() const

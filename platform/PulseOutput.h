@@ -43,6 +43,11 @@ public:
     // to libpulse, as a hold of this program there (or before libpulse's thread
     // has sent it) would.
     void holdNextWrite(std::chrono::milliseconds hold);
+    // For tests: the next tone is handed to libpulse only when the one after it
+    // is written, just before it, as when this program is held after writing a
+    // tone and before libpulse's thread has sent it, and the next key's call
+    // comes first when it goes on. (A last tone so kept back is never sent.)
+    void sendNextWithTheOneAfter();
 
     // The server or the stream has gone; the output only waits to be closed.
     bool lost() const;

@@ -447,6 +447,12 @@ void SoundService::holdNextServerWrite(std::chrono::milliseconds hold)
         server->holdNextWrite(hold);
 }
 
+void SoundService::sendNextServerToneWithTheOneAfter()
+{
+    if (const std::shared_ptr<PulseOutput> server = impl_->serverOutput())
+        server->sendNextWithTheOneAfter();
+}
+
 SoundService::OnsetStats SoundService::onsetStats() const
 {
     OnsetStats stats;

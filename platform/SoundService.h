@@ -70,6 +70,9 @@ public:
     // Through a sound server, for tests: the next tone is held this long just
     // before it goes to the server, as a hold of this program there would.
     void holdNextServerWrite(std::chrono::milliseconds hold);
+    // Through a sound server, for tests: the next tone goes to the server only
+    // with the one after it, as when this program is held after writing it.
+    void sendNextServerToneWithTheOneAfter();
 
     // For measurements: how many sounds the device has started, how many of them
     // started later than their time, and for the last one the time from its

@@ -313,7 +313,9 @@ INSTANTIATE_TEST_SUITE_P(Servers, HeardPass, ::testing::Values(ServerKind::Pulse
 // This program held between placing a tone in the server's queue and libpulse's
 // thread sending it: the server has read past where the tone was to start. The
 // tone is still heard whole and once, never nearer the one before than the
-// delay, and the pass goes on at its spacing from it.
+// delay, and the pass goes on at its spacing from it. Held before the write,
+// the next key waits; held after it, the next key can be written before the
+// server's reply about the late tone is read, and has to move with it.
 class LateArrival : public ServerTest {};
 
 TEST_P(LateArrival, TheToneIsHeardWholeOnceAndThePassKeepsItsSpacing)
@@ -327,14 +329,21 @@ TEST_P(LateArrival, TheToneIsHeardWholeOnceAndThePassKeepsItsSpacing)
     constexpr int kDelay = 15;
     constexpr size_t kHeldTone = 5;
     constexpr double kRate = soundtest::MonitorRecording::kRate;
-    for (const int holdMs : {100, 200}) {
-        SCOPED_TRACE("held " + std::to_string(holdMs) + " ms");
+    struct Hold {
+        const char* name;
+        int holdMs;  // before the write; 0: the tone is sent with the next one
+    };
+    for (const Hold& hold : {Hold{"held 100 ms before the write", 100}, Hold{"held 200 ms before the write", 200},
+                             Hold{"sent with the next tone", 0}}) {
+        SCOPED_TRACE(hold.name);
         const auto rewrittenBefore = service.onsetStats().rewritten;
         std::vector<Clock::time_point> calls;
         const auto from = Clock::now();
         for (size_t i = 0; i < keys.size(); ++i) {
-            if (i == kHeldTone)
-                service.holdNextServerWrite(std::chrono::milliseconds(holdMs));
+            if (i == kHeldTone && hold.holdMs > 0)
+                service.holdNextServerWrite(std::chrono::milliseconds(hold.holdMs));
+            if (i == kHeldTone && hold.holdMs == 0)
+                service.sendNextServerToneWithTheOneAfter();
             calls.push_back(Clock::now());
             service.play(dialer::SoundFilePath(platform::ProgramDir(), keys[i]));
             dialer::Pause(kDelay);
@@ -343,11 +352,12 @@ TEST_P(LateArrival, TheToneIsHeardWholeOnceAndThePassKeepsItsSpacing)
         const std::vector<int16_t> audio = recording.piece(from - 100ms, Clock::now() + 100ms);
 
         EXPECT_EQ(soundtest::decodeDtmf48k(audio), keys);
-        // PulseAudio rewinds to what it has not yet played and takes the tone
-        // where it was placed; PipeWire's pulse layer has read past it, and it is
-        // written again, once.
+        // PulseAudio rewinds to what it has not yet played and may take a tone
+        // held before the write where it was placed; PipeWire's pulse layer has
+        // read past it, and it is written again, once. A tone sent a whole
+        // delay late is past both.
         const auto rewritten = service.onsetStats().rewritten - rewrittenBefore;
-        if (GetParam() == ServerKind::PipeWire) {
+        if (GetParam() == ServerKind::PipeWire || hold.holdMs == 0) {
             EXPECT_EQ(rewritten, 1u);
         } else {
             EXPECT_LE(rewritten, 1u);
@@ -367,7 +377,9 @@ TEST_P(LateArrival, TheToneIsHeardWholeOnceAndThePassKeepsItsSpacing)
                 EXPECT_NEAR(heardMs, ms(calls[i] - calls[i - 1]), 20.0) << "tone " << i;
             }
         }
-        std::this_thread::sleep_for(500ms);
+        // Long enough that the next pass keeps nothing of this one's spacing, so
+        // each starts its lead after where the server reads.
+        std::this_thread::sleep_for(3500ms);
     }
 }
 

@@ -210,14 +210,7 @@ std::string ServerParamName(const ::testing::TestParamInfo<ServerKind>& info)
     return std::string(soundtest::serverName(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, StalledProgram, ::testing::Values(ServerKind::PulseAudio), ServerParamName);
-// Through PipeWire's pulse layer a run now and then still loses one tone in
-// twenty passes, nothing logged by the server and nothing written again: most
-// likely a freeze between a tone's write and the server's reply to it, after
-// which the dial loop, its pause over, asks for the next tone before the reply
-// is handled, and only the latest tone is written again. Run it by hand with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_OpenOnPipeWire, StalledProgram, ::testing::Values(ServerKind::PipeWire),
+INSTANTIATE_TEST_SUITE_P(Servers, StalledProgram, ::testing::Values(ServerKind::PulseAudio, ServerKind::PipeWire),
                          ServerParamName);
 
 }  // namespace
