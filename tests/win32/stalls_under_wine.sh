@@ -13,8 +13,9 @@ set -euo pipefail
 decode=${2:-}
 keys="1234567890ABCD*#"
 passes=20
-# Passes dialed again, at most, because the server starved while they went wrong.
-max_again=4
+# Passes dialed again, at most, because the server starved, or Wine fed it late,
+# while they went wrong.
+max_again=10
 # No tone may start nearer the one before than 150 ms, less the millisecond or
 # so the onset finder may be off; a tone run into the one before is tens of
 # milliseconds early.
@@ -46,7 +47,7 @@ server_log=$(mktemp /dev/shm/kalvoro-stalls-XXXXXX)
 # That user, in an environment of the test's own. Each step execs the next, so
 # what is started in the background is stopped by the id it got.
 run=("${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-  PULSE_SERVER="unix:$work/runtime/pulse/native" WINEPREFIX="$work/prefix" WINEDEBUG=-all
+  PULSE_SERVER="unix:$work/runtime/pulse/native" WINEPREFIX="$work/prefix" WINEDEBUG=-all,+pulse
   WINEDLLOVERRIDES="mscoree,mshtml=")
 pids=()
 cleanup() {
@@ -125,6 +126,19 @@ answer 60 || fail "the program did not start"
 # program's own stream runs dry whenever its worker is held longer than the
 # silence it keeps ahead between tones, which is harmless and no excuse.)
 starved_since() { tail -c +"$(($1 + 1))" "$server_log" | grep -c "underrun of 'keep-awake'" || true; }
+# Wine's own sound thread feeds the server from what the program handed over,
+# keeping only about 25 ms in the server; now and then it is late, or the
+# server's request for more reaches it late, and the server runs dry while
+# Wine still holds the program's sound: a hole in a tone that went to Wine
+# whole (its trace of the pulse channel shows it). On Windows the audio engine
+# is a process of its own and has no such thread in ours.
+wine_fed_late_since() {
+  tail -c +"$(($1 + 1))" "$work/wine.log" | awk -F: '
+    /pulse_timer_loop/ { feeder = $2 }
+    /pulse_write held:/ && $2 == feeder { split($0, part, "held: "); held = part[2] + 0 }
+    /pulse_underflow_callback/ && held > 0 { late++ }
+    END { print late + 0 }'
+}
 expected_ms=$(for ((i = 0; i < ${#keys}; ++i)); do printf '%s ' "${tone_ms[${keys:i:1}]}"; done)
 judged=0
 again=0
@@ -133,6 +147,7 @@ excused=()
 while [ "$judged" -lt "$passes" ]; do
   before=$(stat -c %s "$audio")
   log_before=$(stat -c %s "$server_log")
+  wine_log_before=$(stat -c %s "$work/wine.log")
   echo pass >&"${DIAL[1]}"
   answer 30 || fail "the program stopped in a pass"
   [ "$answer" = "done" ] || fail "the program says: $answer"
@@ -152,13 +167,15 @@ while [ "$judged" -lt "$passes" ]; do
       <<<"$lengths")
   fi
   starved=$(starved_since "$log_before")
+  fed_late=$(wine_fed_late_since "$wine_log_before")
   echo "pass: '$heard', $count tones, ms apart: $gaps${fault:+ -$fault}"
-  if [ -n "$fault" ] && [ "$starved" -gt 0 ]; then
+  if [ -n "$fault" ] && [ $((starved + fed_late)) -gt 0 ]; then
     again=$((again + 1))
     excused+=("$fault")
     [ "$again" -le "$max_again" ] ||
-      fail "$again passes went wrong while the server starved too:$(printf '\n  %s' "${excused[@]}")"
-    echo "  the server starved meanwhile ($starved times): dialed again"
+      fail "$again passes went wrong while the server starved or Wine fed it late:$(printf '\n  %s' "${excused[@]}")"
+    [ "$starved" -eq 0 ] || echo "  the server starved meanwhile ($starved times): dialed again"
+    [ "$fed_late" -eq 0 ] || echo "  the server ran dry while Wine held the program's sound ($fed_late times): dialed again"
   else
     judged=$((judged + 1))
     [ -z "$fault" ] || faults+=("pass $judged:$fault")
