@@ -302,7 +302,8 @@ struct PulseOutput::State {
     // then, over what was left of it. Whatever of the first copy the server
     // took meanwhile (PipeWire's graph holds a cycle or so; PulseAudio rewinds
     // to what it has played) runs straight into the second at the same
-    // frequencies, so one tone is heard, of its own length.
+    // frequencies, so one tone is heard, of its own length; a first copy the
+    // server read past whole is followed by a second placed afresh.
     // The tones written after it (the next key can come before this reply, when
     // this program was held between the write and the reply) move later by as
     // much, together, so each keeps its spacing from the one before; their own
@@ -334,15 +335,23 @@ struct PulseOutput::State {
         const WrittenTone& latest = self->unconfirmed.empty() ? tone : self->unconfirmed.back();
         if (readFrame <= tone.start || !self->last || self->last->start != latest.start)
             return;
-        const std::int64_t shift = readFrame - tone.start;
-        const std::int64_t movableFrom =
-            std::max(self->readEstimate(now), readFrame) + static_cast<std::int64_t>(framesOf(kMinLead));
+        // Where the server will have read past the first copy's end, or nearly,
+        // before the second arrives, nothing of the first runs into it: the
+        // second would be heard from wherever the server is by then, its head
+        // cut and nearer the tone after it. It is placed afresh, a lead ahead.
+        const std::int64_t readsNow = std::max(self->readEstimate(now), readFrame);
+        const std::int64_t firstCopyEnds = tone.start + static_cast<std::int64_t>(tone.samples->size());
+        const std::int64_t secondStart = readsNow + static_cast<std::int64_t>(framesOf(kRequestEvery)) < firstCopyEnds
+                                             ? readFrame
+                                             : readsNow + static_cast<std::int64_t>(framesOf(kLead));
+        const std::int64_t shift = secondStart - tone.start;
+        const std::int64_t movableFrom = readsNow + static_cast<std::int64_t>(framesOf(kMinLead));
         for (const WrittenTone& later : self->unconfirmed) {
             if (later.start < movableFrom)
                 return;
         }
         WrittenTone moved = tone;
-        moved.start = readFrame;
+        moved.start = secondStart;
         self->writeTone(moved, nullptr, tone.start, false);
         for (WrittenTone& later : self->unconfirmed) {
             const WrittenTone before = moved;
@@ -350,7 +359,7 @@ struct PulseOutput::State {
             moved = later;
             self->writeTone(moved, &before, moved.start, false);
         }
-        self->notePlaced(moved, now, readFrame);
+        self->notePlaced(moved, now, readsNow);
         self->rewritten.fetch_add(1);
     }
 
