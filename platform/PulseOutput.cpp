@@ -102,6 +102,7 @@ struct PulseOutput::State {
     // For tests: a tone's block kept back until the next tone is written.
     std::atomic<bool> deferNextSend{false};
     struct DeferredBlock {
+        WrittenTone tone;
         std::vector<std::int16_t> block;
         std::int64_t blockStart = 0;
     };
@@ -232,10 +233,9 @@ struct PulseOutput::State {
             std::this_thread::sleep_for(std::chrono::milliseconds(hold));
         sendDeferred();
         if (firstCopy && deferNextSend.exchange(false)) {
-            unconfirmed.push_back(tone);
             // What libpulse has not sent, the server has not counted: the silence
             // written meanwhile goes where the server's queue ends without it.
-            deferred = DeferredBlock{std::move(block), blockStart};
+            deferred = DeferredBlock{tone, std::move(block), blockStart};
             return true;
         }
         send(block, blockStart);
@@ -279,10 +279,7 @@ struct PulseOutput::State {
                            std::max<std::int64_t>(written - d.blockStart, static_cast<std::int64_t>(d.block.size()))),
                        std::int16_t{0});
         send(d.block, d.blockStart);
-        if (pa_operation* op = pa_stream_update_timing_info(stream, &State::arrivalConfirmed, this))
-            pa_operation_unref(op);
-        else
-            std::erase_if(unconfirmed, [&](const WrittenTone& t) { return t.start >= d.blockStart; });
+        askArrival(d.tone);
     }
 
     // Keeps the tone as the one a next tone chains to; returns when it starts.
