@@ -12,8 +12,7 @@
 #include <thread>
 
 #include "platform/SoundTexts.h"
-#include "platform/ToneMix.h"
-#include "platform/TonePlacement.h"
+#include "platform/ToneTimeline.h"
 
 namespace platform {
 
@@ -82,31 +81,36 @@ struct PulseOutput::State {
     std::int64_t readAtRequest = 0;
     Clock::time_point requestedAt{};
     Clock::time_point lastToneEnds{};
-    // A tone in the stream: its samples (shared, not copied, by the lists that
-    // keep it), when it was asked for and where it starts.
-    struct WrittenTone {
-        std::shared_ptr<const std::vector<float>> samples;
-        Clock::time_point calledAt;
-        std::int64_t start = 0;
-    };
-    // The latest tone, to which a next one chains.
-    std::optional<WrittenTone> last;
+    // Where every tone lies and what the stream holds; this writer places
+    // tones in it and writes what it renders.
+    ToneTimeline timeline{timelineRules()};
     // Tones written, oldest first, whose arrival the server has yet to confirm.
     // A hold of this program between placing a tone and libpulse's thread
     // sending it (both ours, both held alike) lets the server read past where
     // the tone was to start; the reply to a timing request sent right behind
     // the tone says where it read when the tone arrived.
-    std::deque<WrittenTone> unconfirmed;
+    std::deque<ToneTimeline::Id> unconfirmed;
     std::atomic<std::uint64_t> rewritten{0};
     std::atomic<std::int64_t> holdNextWriteMs{0};
     // For tests: a tone's block kept back until the next tone is written.
     std::atomic<bool> deferNextSend{false};
     struct DeferredBlock {
-        WrittenTone tone;
+        ToneTimeline::Id tone = 0;
         std::vector<std::int16_t> block;
         std::int64_t blockStart = 0;
     };
     std::optional<DeferredBlock> deferred;
+
+    static TimelineRules timelineRules()
+    {
+        TimelineRules rules;
+        rules.placement.rate = kRate;
+        rules.placement.leadFrames = static_cast<std::int64_t>(framesOf(kLead));
+        rules.placement.minLeadFrames = static_cast<std::int64_t>(framesOf(kMinLead));
+        rules.cycleFrames = static_cast<std::int64_t>(framesOf(kRequestEvery));
+        rules.fadeFrames = static_cast<int>(framesOf(kFade));
+        return rules;
+    }
 
     // Where the server reads now, as far as we can tell: it goes on reading in
     // real time from where it last asked, unless the stream is corked. Never
@@ -199,48 +203,39 @@ struct PulseOutput::State {
             pa_operation_unref(op);
     }
 
-    // Under the lock: writes `tone` at its start with silence from `clearFrom`
-    // (at most its start) and, given the tone before, fades that out under the
-    // new one's head; then, for a first copy, asks the server to confirm its
-    // arrival. A second copy is not confirmed: it is written where the server
-    // reads, so the server has always read a little past its start when it
-    // arrives, and what it skipped is heard in the first copy.
-    // `placedAt`, given, is when the place was chosen: a block mixed so long
-    // after that the server may have read past it is not written (false).
-    bool writeTone(const WrittenTone& tone, const WrittenTone* previous, std::int64_t clearFrom, bool firstCopy,
-                   std::optional<Clock::time_point> placedAt = std::nullopt)
+    // Under the lock: writes what the timeline holds from `from` to at least
+    // `until`, and on to where the queue ended, in one call: what the server
+    // holds behind it is then ours, not what was there before. A span beyond
+    // the end of what the server holds (its requests came late, the queue ran
+    // short) begins with silence from that end: PipeWire's pulse layer would
+    // play whatever its ring held in the gap from long ago.
+    void writeSpan(std::int64_t from, std::int64_t until)
     {
-        ToneBlockParts parts;
-        parts.tone = tone.samples.get();
-        if (previous != nullptr) {
-            parts.previous = previous->samples.get();
-            parts.previousAt = static_cast<std::ptrdiff_t>(tone.start - previous->start);
-        }
-        parts.fadeFrames = static_cast<int>(framesOf(kFade));
-        // Silence up to where the queue ended, written in the same call: what the
-        // server holds behind the tone is then ours, not what was there before.
-        parts.frames = static_cast<std::size_t>(std::max<std::int64_t>(written - tone.start, 0));
-        std::vector<std::int16_t> block = MixToneBlock(parts);
-        // A tone placed beyond the end of what the server holds (its requests came
-        // late, the queue ran short) gets silence in front of it, written in the
-        // same call: PipeWire's pulse layer would play whatever its ring held in
-        // the gap from long ago.
-        const std::int64_t blockStart = std::min(clearFrom, written);
-        block.insert(block.begin(), static_cast<std::size_t>(tone.start - blockStart), std::int16_t{0});
+        const std::int64_t blockStart = std::min(from, written);
+        send(timeline.render(blockStart, std::max(until, written)), blockStart);
+    }
+
+    // Under the lock: writes a tone just placed, and asks the server to confirm
+    // its arrival. `placedAt`, given, is when its place was chosen: a block
+    // mixed so long after that the server may have read past it is not written
+    // (false).
+    bool writePlaced(const ToneTimeline::Tone& tone, std::optional<Clock::time_point> placedAt)
+    {
+        const std::int64_t blockStart = std::min(tone.start, written);
+        std::vector<std::int16_t> block = timeline.render(blockStart, std::max(tone.end(), written));
         if (placedAt && Clock::now() - *placedAt > kPlacementKeeps)
             return false;
         if (const std::int64_t hold = holdNextWriteMs.exchange(0); hold > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(hold));
         sendDeferred();
-        if (firstCopy && deferNextSend.exchange(false)) {
+        if (deferNextSend.exchange(false)) {
             // What libpulse has not sent, the server has not counted: the silence
             // written meanwhile goes where the server's queue ends without it.
-            deferred = DeferredBlock{tone, std::move(block), blockStart};
+            deferred = DeferredBlock{tone.id, std::move(block), blockStart};
             return true;
         }
         send(block, blockStart);
-        if (firstCopy)
-            askArrival(tone);
+        askArrival(tone.id);
         return true;
     }
 
@@ -257,13 +252,19 @@ struct PulseOutput::State {
         written = std::max(written, blockStart + static_cast<std::int64_t>(block.size()));
     }
 
-    void askArrival(const WrittenTone& tone)
+    // A second copy is not confirmed: it is written where the server reads, so
+    // the server has always read a little past its start when it arrives, and
+    // what it skipped is heard in the first copy.
+    void askArrival(ToneTimeline::Id tone)
     {
-        unconfirmed.push_back(tone);
-        if (pa_operation* op = pa_stream_update_timing_info(stream, &State::arrivalConfirmed, this))
+        if (pa_operation* op = pa_stream_update_timing_info(stream, &State::arrivalConfirmed, this)) {
             pa_operation_unref(op);
-        else
-            unconfirmed.pop_back();
+            timeline.sent(tone);
+            unconfirmed.push_back(tone);
+        } else {
+            timeline.sent(tone);
+            timeline.arrived(tone, 0, 0);  // nothing will tell: taken as on time
+        }
     }
 
     // A block kept back (for tests) goes now, before what is written next, as
@@ -282,41 +283,32 @@ struct PulseOutput::State {
         askArrival(d.tone);
     }
 
-    // Keeps the tone as the one a next tone chains to; returns when it starts.
-    Clock::time_point notePlaced(const WrittenTone& tone, Clock::time_point now, std::int64_t readFrame)
+    // When the latest tone ends, told from where the server reads now.
+    void noteLastEnd(Clock::time_point now, std::int64_t readFrame)
     {
-        last = tone;
-        const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                        static_cast<double>(tone.start - readFrame) / kRate));
-        lastToneEnds = startsAt + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(static_cast<double>(tone.samples->size()) / kRate));
-        return startsAt;
+        lastToneEnds = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                 static_cast<double>(timeline.lastEnd() - readFrame) / kRate));
     }
 
     // The server's reply to the timing request behind a tone. Where it had read
-    // past the tone's start when the tone arrived, the tone would be heard cut,
-    // or not at all: it is written again, whole, from where the server read
-    // then, over what was left of it. Whatever of the first copy the server
+    // past the tone's start when the tone arrived, the timeline writes it again
+    // (and moves the tones written after it), and what it changed is written
+    // over what the server has not read. Whatever of the first copy the server
     // took meanwhile (PipeWire's graph holds a cycle or so; PulseAudio rewinds
     // to what it has played) runs straight into the second at the same
-    // frequencies, so one tone is heard, of its own length; a first copy the
-    // server read past whole is followed by a second placed afresh.
-    // The tones written after it (the next key can come before this reply, when
-    // this program was held between the write and the reply) move later by as
-    // much, together, so each keeps its spacing from the one before; their own
-    // replies then judge them where they now are. One of them that the server
-    // may already have begun cannot move: the late tone would then come too near
-    // it, so nothing is moved and the late tone stays as it arrived.
+    // frequencies, so one tone is heard, of its own length.
     static void arrivalConfirmed(pa_stream* s, int success, void* user)
     {
         auto* self = static_cast<State*>(user);
         if (self->unconfirmed.empty())
             return;
-        const WrittenTone tone = self->unconfirmed.front();
+        const ToneTimeline::Id tone = self->unconfirmed.front();
         self->unconfirmed.pop_front();
         const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
-        if (info == nullptr || info->read_index_corrupt != 0 || self->lost.load())
+        if (info == nullptr || info->read_index_corrupt != 0 || self->lost.load()) {
+            self->timeline.arrived(tone, 0, 0);  // nothing known: left where it is
             return;
+        }
         const std::int64_t readFrame = info->read_index / kFrameBytes;
         // Our estimate of where the server reads may only run ahead of what the
         // server says by the cycle it reads in; further ahead (requests that
@@ -328,35 +320,12 @@ struct PulseOutput::State {
             self->readAtRequest = cycleAhead;
             self->requestedAt = now;
         }
-        // The tones after it run to the latest one, which a next tone chains to.
-        const WrittenTone& latest = self->unconfirmed.empty() ? tone : self->unconfirmed.back();
-        if (readFrame <= tone.start || !self->last || self->last->start != latest.start)
-            return;
-        // Where the server will have read past the first copy's end, or nearly,
-        // before the second arrives, nothing of the first runs into it: the
-        // second would be heard from wherever the server is by then, its head
-        // cut and nearer the tone after it. It is placed afresh, a lead ahead.
         const std::int64_t readsNow = std::max(self->readEstimate(now), readFrame);
-        const std::int64_t firstCopyEnds = tone.start + static_cast<std::int64_t>(tone.samples->size());
-        const std::int64_t secondStart = readsNow + static_cast<std::int64_t>(framesOf(kRequestEvery)) < firstCopyEnds
-                                             ? readFrame
-                                             : readsNow + static_cast<std::int64_t>(framesOf(kLead));
-        const std::int64_t shift = secondStart - tone.start;
-        const std::int64_t movableFrom = readsNow + static_cast<std::int64_t>(framesOf(kMinLead));
-        for (const WrittenTone& later : self->unconfirmed) {
-            if (later.start < movableFrom)
-                return;
-        }
-        WrittenTone moved = tone;
-        moved.start = secondStart;
-        self->writeTone(moved, nullptr, tone.start, false);
-        for (WrittenTone& later : self->unconfirmed) {
-            const WrittenTone before = moved;
-            later.start += shift;
-            moved = later;
-            self->writeTone(moved, &before, moved.start, false);
-        }
-        self->notePlaced(moved, now, readsNow);
+        const ToneTimeline::Change change = self->timeline.arrived(tone, readFrame, readsNow);
+        if (!change.rewrite)
+            return;
+        self->writeSpan(change.from, change.until);
+        self->noteLastEnd(now, readsNow);
         self->rewritten.fetch_add(1);
     }
 
@@ -506,30 +475,26 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
         }
         now = Clock::now();
     }
-    PlacementRules rules;
-    rules.rate = kRate;
-    rules.leadFrames = static_cast<std::int64_t>(framesOf(kLead));
-    rules.minLeadFrames = static_cast<std::int64_t>(framesOf(kMinLead));
-    const std::optional<PlacedTone> previous =
-        s.last ? std::optional<PlacedTone>(PlacedTone{s.last->calledAt, s.last->start}) : std::nullopt;
-    State::WrittenTone placed{std::make_shared<const std::vector<float>>(tone), calledAt, 0};
     // Placed afresh when this program was held between choosing the place and
     // writing the block, a few times at most; the last time it is written anyway.
-    std::int64_t readFrame = 0;
-    Placement placement{};
+    std::int64_t readFrame = s.readEstimate(now);
+    s.timeline.forget(readFrame);
+    const ToneTimeline::Tone* placed =
+        &s.timeline.place(std::make_shared<const std::vector<float>>(tone), calledAt, readFrame);
     for (int attempt = 1;; ++attempt) {
-        readFrame = s.readEstimate(now);
-        placement = PlaceTone(calledAt, readFrame, rules, previous);
-        placed.start = placement.frame;
-        if (s.writeTone(placed, s.last ? &*s.last : nullptr, placement.frame, true,
-                        attempt < 3 ? std::optional<Clock::time_point>(now) : std::nullopt))
+        if (s.writePlaced(*placed, attempt < 3 ? std::optional<Clock::time_point>(now) : std::nullopt))
             break;
         now = Clock::now();
+        readFrame = s.readEstimate(now);
+        placed = &s.timeline.placeAgain(placed->id, readFrame);
     }
-    const auto startsAt = s.notePlaced(placed, now, readFrame);
+    const bool late = placed->late;
+    const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                    static_cast<double>(placed->start - readFrame) / kRate));
+    s.noteLastEnd(now, readFrame);
     const auto latency = startsAt - calledAt;
     s.lastLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(latency).count());
-    if (placement.late)
+    if (late)
         s.late.fetch_add(1);
     s.tones.fetch_add(1);
     pa_threaded_mainloop_unlock(s.loop);

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where a tone written ahead goes, and what is written for it: pure functions,
-// checked without a device.
+// Where a tone written ahead goes: a pure function, checked without a device.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "platform/ToneMix.h"
 #include "platform/TonePlacement.h"
 
 namespace {
@@ -64,39 +62,6 @@ TEST(Placement, SpacingIsRoundedUpToAWholeFrame)
     // 150.01 ms is 7200.48 frames: the tone goes on the 7201st, never before.
     const PlacedTone previous{calledAt - 150010us, 1000};
     EXPECT_EQ(platform::PlaceTone(calledAt, 0, rules, previous).frame, 1000 + 7201);
-}
-
-TEST(ToneBlock, ToneWholeThenSilenceUpToTheLength)
-{
-    const std::vector<float> tone = {0.5f, -0.5f, 0.25f};
-    platform::ToneBlockParts parts;
-    parts.tone = &tone;
-    parts.frames = 6;
-    EXPECT_EQ(platform::MixToneBlock(parts), (std::vector<std::int16_t>{16384, -16384, 8192, 0, 0, 0}));
-    parts.frames = 2;  // never shorter than the tone
-    EXPECT_EQ(platform::MixToneBlock(parts).size(), 3u);
-}
-
-TEST(ToneBlock, ToneBeforeFadesOutUnderTheFirstFrames)
-{
-    const std::vector<float> tone(8, 0.0f);
-    const std::vector<float> previous(20, 0.5f);
-    platform::ToneBlockParts parts;
-    parts.tone = &tone;
-    parts.previous = &previous;
-    parts.previousAt = 10;
-    parts.fadeFrames = 4;
-    const std::vector<std::int16_t> block = platform::MixToneBlock(parts);
-    ASSERT_EQ(block.size(), 8u);
-    EXPECT_EQ(block[0], 16384);  // the fade starts at full level...
-    EXPECT_GT(block[1], block[2]);
-    EXPECT_GT(block[2], block[3]);
-    EXPECT_GT(block[3], 0);
-    for (size_t i = 4; i < block.size(); ++i)
-        EXPECT_EQ(block[i], 0) << i;  // ...and is over after its frames
-
-    parts.previousAt = 20;  // the tone before has ended: nothing to fade
-    EXPECT_EQ(platform::MixToneBlock(parts), std::vector<std::int16_t>(8, 0));
 }
 
 }  // namespace
