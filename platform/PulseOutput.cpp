@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/ServerCycle.h"
 #include "platform/SoundTexts.h"
 #include "platform/ToneTimeline.h"
 
@@ -22,25 +23,15 @@ using namespace std::chrono_literals;
 using Clock = PulseOutput::Clock;
 
 constexpr int kFrameBytes = 2;  // 16-bit mono
-// The queue kept in the server: longer than any stall of ours we mean to ride out.
-constexpr auto kQueue = 300ms;
-// The server asks for more as soon as this much has been played, so the queue
-// stays nearly full; with early requests it also keeps the device's own latency
-// at this size rather than the queue's. PipeWire runs its whole graph in cycles
-// of this length: at 5 ms its processes, without real-time priority on a busy
-// machine, missed cycles and split tones; at 20 ms they keep up, for about 10 ms
-// more between a key and its tone.
-constexpr auto kRequestEvery = 20ms;
-// How far ahead of the server's read position a tone is written: room for the
-// write to reach the server, for the server's own block size (PipeWire's pulse
-// layer reads a graph cycle at a time) and for our estimate of that position.
-constexpr auto kLead = 40ms;
-// A tone chained to the one before may come this near the read position, no nearer.
-constexpr auto kMinLead = 10ms;
+// The server's cycle, the lead and the queue follow ServerCycle's level: a
+// short cycle while the server keeps up, longer when it misses its cycles.
 // A block written this long after its place was chosen could come behind where
 // the server reads; it is placed afresh.
 constexpr auto kPlacementKeeps = 5ms;
 constexpr auto kFade = 3ms;
+// A server that leaves a request unanswered this long is taken for lost: far
+// longer than a busy machine keeps it waiting, far shorter than a user waits.
+constexpr auto kServerAnswersWithin = 2s;
 // How long the first tone after an uncork waits for the server to say where it reads.
 constexpr auto kTimingWait = 30ms;
 // A silence this long corks the stream: longer than the pause between two
@@ -83,13 +74,26 @@ struct PulseOutput::State {
     Clock::time_point lastToneEnds{};
     // Where every tone lies and what the stream holds; this writer places
     // tones in it and writes what it renders.
-    ToneTimeline timeline{timelineRules()};
+    ServerCycle cycle;
+    ToneTimeline timeline{timelineRules(cycle.level())};
+    std::atomic<std::int64_t> leadNs{0};
+    std::atomic<int> queueFrames{0};
+    std::atomic<int> cycleMs{0};
+    std::atomic<std::uint64_t> misses{0};
     // Tones written, oldest first, whose arrival the server has yet to confirm.
     // A hold of this program between placing a tone and libpulse's thread
     // sending it (both ours, both held alike) lets the server read past where
     // the tone was to start; the reply to a timing request sent right behind
     // the tone says where it read when the tone arrived.
-    std::deque<ToneTimeline::Id> unconfirmed;
+    struct Awaited {
+        ToneTimeline::Id tone = 0;
+        Clock::time_point askedAt;
+    };
+    std::deque<Awaited> unconfirmed;
+    // When the oldest unanswered request was made (0: none). A server that was
+    // stopped sends no word of it; one that leaves a request unanswered this
+    // long counts as lost, and its stream goes before it can play stale tones.
+    std::atomic<std::int64_t> awaitingSinceNs{0};
     std::atomic<std::uint64_t> rewritten{0};
     std::atomic<std::int64_t> holdNextWriteMs{0};
     // For tests: a tone's block kept back until the next tone is written.
@@ -101,13 +105,13 @@ struct PulseOutput::State {
     };
     std::optional<DeferredBlock> deferred;
 
-    static TimelineRules timelineRules()
+    static TimelineRules timelineRules(const ServerCycle::Level& level)
     {
         TimelineRules rules;
         rules.placement.rate = kRate;
-        rules.placement.leadFrames = static_cast<std::int64_t>(framesOf(kLead));
-        rules.placement.minLeadFrames = static_cast<std::int64_t>(framesOf(kMinLead));
-        rules.cycleFrames = static_cast<std::int64_t>(framesOf(kRequestEvery));
+        rules.placement.leadFrames = static_cast<std::int64_t>(framesOf(level.lead));
+        rules.placement.minLeadFrames = static_cast<std::int64_t>(framesOf(level.minLead));
+        rules.cycleFrames = static_cast<std::int64_t>(framesOf(level.request));
         rules.fadeFrames = static_cast<int>(framesOf(kFade));
         return rules;
     }
@@ -139,7 +143,48 @@ struct PulseOutput::State {
         pa_threaded_mainloop_signal(self->loop, 0);
     }
 
-    static void underflow(pa_stream*, void* user) { static_cast<State*>(user)->underruns.fetch_add(1); }
+    static void underflow(pa_stream*, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        self->underruns.fetch_add(1);
+        self->serverMissed(Clock::now());
+    }
+
+    // Under the lock: the server missed its cycle; a longer one is asked for.
+    void serverMissed(Clock::time_point now)
+    {
+        misses.fetch_add(1, std::memory_order_relaxed);
+        if (cycle.missed(now))
+            applyCycle();
+    }
+
+    // The buffer the server keeps for us, and the leads tones are placed by, as
+    // the cycle's level has them.
+    pa_buffer_attr bufferAttr() const
+    {
+        const ServerCycle::Level& level = cycle.level();
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = bytesOf(level.queue);
+        attr.prebuf = 0;  // plays from the first byte; the queue never runs dry by design
+        attr.minreq = bytesOf(level.request);
+        attr.fragsize = static_cast<std::uint32_t>(-1);
+        return attr;
+    }
+
+    void applyCycle()
+    {
+        const ServerCycle::Level& level = cycle.level();
+        timeline.setRules(timelineRules(level));
+        leadNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(level.lead).count());
+        queueFrames.store(static_cast<int>(framesOf(level.queue)));
+        cycleMs.store(static_cast<int>(level.request.count()));
+        if (stream == nullptr || pa_stream_get_state(stream) != PA_STREAM_READY)
+            return;
+        const pa_buffer_attr attr = bufferAttr();
+        if (pa_operation* op = pa_stream_set_buffer_attr(stream, &attr, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
 
     // The server's own account of where it reads, asked for after an uncork.
     bool timingArrived = false;
@@ -179,11 +224,15 @@ struct PulseOutput::State {
         // on in real time, which the requests may pull back only as fast as the
         // server's clock can lag ours (1 %).
         const auto now = Clock::now();
-        const std::int64_t told = self->written - static_cast<std::int64_t>(framesOf(kQueue));
+        const std::int64_t told = self->written - static_cast<std::int64_t>(framesOf(self->cycle.level().queue));
         const std::int64_t carried =
             self->readEstimate(now) - static_cast<std::int64_t>(framesOf((now - self->requestedAt) / 100));
         self->readAtRequest = std::max(told, carried);
         self->requestedAt = now;
+        // Running time with no tone ahead counts towards a quiet spell; the
+        // cycle comes down only between tones, never under one.
+        if (!self->corked.load() && self->timeline.lastEnd() < self->readEstimate(now) && self->cycle.ran(now))
+            self->applyCycle();
         if (!self->corked.load() && Clock::now() - self->lastToneEnds > kIdleAfter) {
             self->corked.store(true);
             if (pa_operation* op = pa_stream_cork(s, 1, &State::corkTookHold, self))
@@ -260,7 +309,10 @@ struct PulseOutput::State {
         if (pa_operation* op = pa_stream_update_timing_info(stream, &State::arrivalConfirmed, this)) {
             pa_operation_unref(op);
             timeline.sent(tone);
-            unconfirmed.push_back(tone);
+            const auto now = Clock::now();
+            if (unconfirmed.empty())
+                awaitingSinceNs.store(now.time_since_epoch().count());
+            unconfirmed.push_back({tone, now});
         } else {
             timeline.sent(tone);
             timeline.arrived(tone, 0, 0);  // nothing will tell: taken as on time
@@ -302,8 +354,10 @@ struct PulseOutput::State {
         auto* self = static_cast<State*>(user);
         if (self->unconfirmed.empty())
             return;
-        const ToneTimeline::Id tone = self->unconfirmed.front();
+        const ToneTimeline::Id tone = self->unconfirmed.front().tone;
         self->unconfirmed.pop_front();
+        self->awaitingSinceNs.store(
+            self->unconfirmed.empty() ? 0 : self->unconfirmed.front().askedAt.time_since_epoch().count());
         const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
         if (info == nullptr || info->read_index_corrupt != 0 || self->lost.load()) {
             self->timeline.arrived(tone, 0, 0);  // nothing known: left where it is
@@ -315,7 +369,12 @@ struct PulseOutput::State {
         // told of a queue longer than we asked for), every tone placed on its
         // own comes later than its lead, and a run of tones chained to it too.
         const auto now = Clock::now();
-        const std::int64_t cycleAhead = readFrame + static_cast<std::int64_t>(framesOf(kRequestEvery));
+        const auto cycleFrames = static_cast<std::int64_t>(framesOf(self->cycle.level().request));
+        const std::int64_t cycleAhead = readFrame + cycleFrames;
+        // Further behind than two of its cycles, the server has missed some:
+        // it reads slower than the clock.
+        if (self->readEstimate(now) > cycleAhead + cycleFrames)
+            self->serverMissed(now);
         if (self->readEstimate(now) > cycleAhead) {
             self->readAtRequest = cycleAhead;
             self->requestedAt = now;
@@ -435,12 +494,8 @@ std::unique_ptr<PulseOutput> PulseOutput::Open(std::chrono::milliseconds timeout
     pa_stream_set_state_callback(s.stream, &State::streamChanged, &s);
     pa_stream_set_write_callback(s.stream, &State::request, &s);
     pa_stream_set_underflow_callback(s.stream, &State::underflow, &s);
-    pa_buffer_attr attr{};
-    attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = bytesOf(kQueue);
-    attr.prebuf = 0;  // plays from the first byte; the queue never runs dry by design
-    attr.minreq = bytesOf(kRequestEvery);
-    attr.fragsize = static_cast<std::uint32_t>(-1);
+    s.applyCycle();
+    const pa_buffer_attr attr = s.bufferAttr();
     s.lastToneEnds = Clock::now();
     s.requestedAt = s.lastToneEnds;
     if (pa_stream_connect_playback(s.stream, nullptr, &attr, PA_STREAM_EARLY_REQUESTS, nullptr, nullptr) < 0)
@@ -512,7 +567,9 @@ void PulseOutput::sendNextWithTheOneAfter()
 
 bool PulseOutput::lost() const
 {
-    return state_->lost.load();
+    const std::int64_t since = state_->awaitingSinceNs.load();
+    return state_->lost.load() || (since != 0 && Clock::now().time_since_epoch().count() - since >
+                                                     Clock::duration(kServerAnswersWithin).count());
 }
 
 bool PulseOutput::idle() const
@@ -522,12 +579,12 @@ bool PulseOutput::idle() const
 
 Clock::duration PulseOutput::lead() const
 {
-    return kLead;
+    return std::chrono::nanoseconds(state_->leadNs.load());
 }
 
 int PulseOutput::bufferFrames() const
 {
-    return static_cast<int>(framesOf(kQueue));
+    return state_->queueFrames.load();
 }
 
 PulseOutput::Counts PulseOutput::counts() const
@@ -538,6 +595,8 @@ PulseOutput::Counts PulseOutput::counts() const
     c.requests = state_->requests.load();
     c.underruns = state_->underruns.load();
     c.rewritten = state_->rewritten.load();
+    c.misses = state_->misses.load();
+    c.cycle = std::chrono::milliseconds(state_->cycleMs.load());
     c.lastLatency = std::chrono::nanoseconds(state_->lastLatencyNs.load());
     return c;
 }

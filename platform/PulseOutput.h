@@ -59,11 +59,13 @@ public:
 
     struct Counts {
         std::uint64_t tones = 0;
-        std::uint64_t late = 0;          // could not keep the spacing of their calls
-        std::uint64_t requests = 0;      // the server's requests for data: its wake-ups of us
-        std::uint64_t underruns = 0;     // the server found the queue empty
-        std::uint64_t rewritten = 0;     // arrived after the server had read past their start, written again
-        Clock::duration lastLatency{0};  // the last tone: from its call to its start
+        std::uint64_t late = 0;       // could not keep the spacing of their calls
+        std::uint64_t requests = 0;   // the server's requests for data: its wake-ups of us
+        std::uint64_t underruns = 0;  // the server found the queue empty
+        std::uint64_t rewritten = 0;  // arrived after the server had read past their start, written again
+        std::uint64_t misses = 0;     // signs that the server missed its cycle (underruns, reading behind the clock)
+        std::chrono::milliseconds cycle{0};  // the cycle the server is asked to read in now
+        Clock::duration lastLatency{0};      // the last tone: from its call to its start
     };
     Counts counts() const;
 

@@ -410,6 +410,9 @@ int SoundService::deviceRate() const
 
 int SoundService::deviceBufferFrames() const
 {
+    // A server's grows and shrinks with the cycle it reads in.
+    if (const std::shared_ptr<PulseOutput> server = impl_->serverOutput())
+        return server->bufferFrames();
     return hasDevice() ? impl_->bufferFrames.load() : 0;
 }
 
@@ -421,6 +424,8 @@ std::chrono::nanoseconds SoundService::startLatency() const
         if (impl_->sdl)
             return impl_->sdl->startLatency();
     }
+    if (const std::shared_ptr<PulseOutput> server = impl_->serverOutput())
+        return server->lead();
     return std::chrono::nanoseconds(impl_->startLatencyNs.load(std::memory_order_acquire));
 }
 
@@ -461,6 +466,8 @@ SoundService::OnsetStats SoundService::onsetStats() const
         stats.count = counts.tones;
         stats.late = counts.late;
         stats.rewritten = counts.rewritten;
+        stats.serverMisses = counts.misses;
+        stats.serverCycle = counts.cycle;
         stats.lastLatency = counts.lastLatency;
         return stats;
     }

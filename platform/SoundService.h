@@ -80,7 +80,9 @@ public:
     struct OnsetStats {
         std::uint64_t count = 0;
         std::uint64_t late = 0;
-        std::uint64_t rewritten = 0;  // reached the server too late, written again (servers only)
+        std::uint64_t rewritten = 0;               // reached the server too late, written again (servers only)
+        std::uint64_t serverMisses = 0;            // signs the server missed its cycle (servers only)
+        std::chrono::milliseconds serverCycle{0};  // the cycle the server reads in now (servers only)
         std::chrono::nanoseconds lastLatency{0};
     };
     OnsetStats onsetStats() const;

@@ -52,6 +52,9 @@ public:
     };
 
     explicit ToneTimeline(const TimelineRules& rules);
+    // New leads and cycle, for the tones placed and judged from now on.
+    void setRules(const TimelineRules& rules) { rules_ = rules; }
+    const TimelineRules& rules() const { return rules_; }
 
     // Places a tone asked for at `calledAt` while the server reads at
     // `readFrame`: a lead ahead, or chained to the tone before at exactly the

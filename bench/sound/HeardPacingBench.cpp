@@ -46,6 +46,8 @@ struct Figures {
     double dialingSeconds = 0;
     double cpuShare = 0;  // processor time per second of dialing
     std::uint64_t lateStarts = 0;
+    std::uint64_t serverMisses = 0;
+    std::chrono::milliseconds serverCycle{0};
 };
 
 // As the dial loop does it: play, then hold for the delay. Returns when each
@@ -113,6 +115,8 @@ Figures run(soundtest::SoundServer& server, SoundService::Timing timing, int pas
     }
     figures.underruns = server.underrunsSince(logFrom);
     figures.lateStarts = service.onsetStats().late;
+    figures.serverMisses = service.onsetStats().serverMisses;
+    figures.serverCycle = service.onsetStats().serverCycle;
     // The processor: a pass at each delay without a recording, whose reader
     // would otherwise count as ours.
     double dialing = 0;
@@ -175,6 +179,9 @@ int main(int argc, char** argv)
                     f.underruns, f.dialingSeconds, f.underruns * 60.0 / f.dialingSeconds,
                     static_cast<unsigned long long>(f.lateStarts), f.missed);
         std::printf("  passes not decoded exactly: %d of %d\n", f.inexactPasses, f.passes);
+        if (f.serverCycle.count() > 0)
+            std::printf("  the server missed its cycle %llu times; the stream settled on %lld ms cycles\n",
+                        static_cast<unsigned long long>(f.serverMisses), static_cast<long long>(f.serverCycle.count()));
         if (!f.latencies.empty())
             std::printf("  play() to heard start over %zu tones: median %.1f ms, p90 %.1f ms\n", f.latencies.size(),
                         bench::median(f.latencies), bench::percentile(f.latencies, 0.90));

@@ -523,6 +523,40 @@ const FaultCase kFaultCases[] = {{"ServerKilled", Fault::Killed}, {"ServerHung",
 INSTANTIATE_TEST_SUITE_P(Cases, FaultMidPass, ::testing::ValuesIn(kFaultCases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// A server stopped after the stream opened sends no word of it. It is taken
+// for lost once it leaves a request unanswered for two seconds: the user is
+// told at the next pass, and what was queued for it never plays late when the
+// server goes on.
+TEST(StoppedServer, IsToldWithinItsBoundAndPlaysNothingStaleWhenItGoesOn)
+{
+    ServerRootCleanup cleanup;
+    SoundServer server(ServerKind::PulseAudio, serverRoot());
+    ASSERT_TRUE(server.start()) << server.why();
+    server.useForThisProcess();
+    auto service = std::make_unique<platform::SoundService>();
+    ASSERT_TRUE(service->waitForDevice(10s));
+    soundtest::MonitorRecording recording(server);
+    std::this_thread::sleep_for(kSinkSettles);
+
+    server.pause();
+    const auto stopped = Clock::now();
+    EXPECT_EQ(service->beginPass(), "");  // nothing known yet
+    dial(*service, "70", 15);
+    waitUntilLost(*service);
+    EXPECT_FALSE(service->hasDevice());
+    EXPECT_LT(ms(Clock::now() - stopped), 3000.0);
+    std::this_thread::sleep_for(1100ms);  // past the once-a-second limit on attempts
+    const std::string told = service->beginPass();
+    EXPECT_TRUE(told.starts_with("No sound output: ")) << told;
+    EXPECT_EQ(service->beginPass(), "");  // once
+
+    server.resume();
+    const auto resumed = Clock::now();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(soundtest::decodeDtmf48k(recording.piece(resumed, Clock::now())), "");
+    service.reset();
+}
+
 // A server that hangs before the program starts holds neither the start, nor a
 // pass, nor the end; the user hears about it once it has had its chance.
 TEST(HungServer, NeverHoldsTheCallerAndIsToldAfterTwoSeconds)
