@@ -31,8 +31,10 @@ constexpr int kRequestTimeoutMs = 2000;
 constexpr int kMaxOpenConnections = 8;
 // Starts that wait in the kernel for the serving copy to accept them.
 constexpr int kBacklog = 32;
-// How long a hand-over waits for a connection and for its line to be taken.
+// How long a hand-over waits for a connection and for its line to be sent.
 constexpr int kHandOverWaitMs = 2000;
+// The byte with which the serving copy says it took a request.
+constexpr char kAcknowledgement = '\x06';
 // How often a start that lost the lock tries the serving copy again.
 constexpr std::chrono::milliseconds kRetry{50};
 
@@ -62,21 +64,28 @@ std::string InstanceSocketPath(const char* runtimeDir, const std::string& tempDi
     return folder + "/" + kSocketName;
 }
 
-bool HandToRunningCopy(const QString& path, const Request& request)
+HandOver HandToRunningCopy(const QString& path, const Request& request, std::chrono::milliseconds acknowledgeWait)
 {
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(kHandOverWaitMs))
-        return false;
+        return HandOver::NoCopy;
     const std::string line = FormatRequest(request);
     socket.write(line.data(), qint64(line.size()));
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(kHandOverWaitMs))
-            return false;
-    // The running copy closes the connection once it has read the line.
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kHandOverWaitMs);
-    return true;
+            return HandOver::NotTaken;
+    // A line written is not a line taken: a copy that holds too many
+    // connections, or hangs, drops it unread. Only its answer counts.
+    const auto deadline = std::chrono::steady_clock::now() + acknowledgeWait;
+    while (socket.bytesAvailable() == 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !socket.waitForReadyRead(int(left.count())))
+            break;
+    }
+    char answer = 0;
+    return socket.read(&answer, 1) == 1 && answer == kAcknowledgement ? HandOver::Taken : HandOver::NotTaken;
 }
 
 bool PeerIsThisUser(int fd)
@@ -133,6 +142,8 @@ SingleInstance::Role SingleInstance::claim(const Request& request, std::chrono::
 {
     const QString path = QString::fromStdString(socketPath_);
     const auto deadline = std::chrono::steady_clock::now() + wait;
+    // Once a copy has answered, running alone would make a second window.
+    bool answered = false;
     for (;;) {
         switch (tryLock()) {
         case Lock::Taken:
@@ -141,14 +152,22 @@ SingleInstance::Role SingleInstance::claim(const Request& request, std::chrono::
             return Role::Serves;
         case Lock::Unavailable:
             // No lock to be had here: a copy that answers still serves.
-            return HandToRunningCopy(path, request) ? Role::HandedOver : Role::Alone;
+            switch (HandToRunningCopy(path, request)) {
+            case HandOver::Taken: return Role::HandedOver;
+            case HandOver::NotTaken: return Role::NotTaken;
+            case HandOver::NoCopy: return Role::Alone;
+            }
+            return Role::Alone;
         case Lock::Held: break;
         }
-        if (HandToRunningCopy(path, request))
+        const HandOver handOver = HandToRunningCopy(path, request);
+        if (handOver == HandOver::Taken)
             return Role::HandedOver;
-        // The lock's holder is still opening its window, or has just ended.
+        answered = answered || handOver == HandOver::NotTaken;
+        // The lock's holder is still opening its window, has just ended, or
+        // turned this start away while it held its most connections.
         if (std::chrono::steady_clock::now() >= deadline)
-            return Role::Alone;
+            return answered ? Role::NotTaken : Role::Alone;
         std::this_thread::sleep_for(kRetry);
     }
 }
@@ -217,8 +236,6 @@ void SingleInstance::accept()
 
 void SingleInstance::readFrom(QLocalSocket* socket)
 {
-    // A start that handed its line over while this copy was making its window
-    // may have gone already: what it sent is still read.
     if (socket->state() != QLocalSocket::ConnectedState && socket->bytesAvailable() == 0)
         return;
     // Never more than one request may be long: a longer line is dropped unread.
@@ -233,8 +250,13 @@ void SingleInstance::readFrom(QLocalSocket* socket)
     }
     // One line per connection: whatever follows it is ignored.
     const std::optional<Request> request = ParseRequest(std::string_view(line.constData(), size_t(end)));
+    // A request is carried out only once its sender has the acknowledgement:
+    // one that gave up waiting (it reports failure or tries again) gets an
+    // error here, synchronously, as its end of the socket is closed.
+    const bool acknowledged =
+        request && ::send(int(socket->socketDescriptor()), &kAcknowledgement, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
     socket->disconnectFromServer();
-    if (request && handler_)
+    if (acknowledged && handler_)
         handler_(*request);
 }
 

@@ -2,9 +2,10 @@
 #pragma once
 // One window per user. The copy that holds the lock file beside the socket
 // serves: it listens on a socket in a folder only this user can enter and
-// takes one short request line per connection from this same user. Every
-// other start hands its request to it and ends. Whatever else arrives
-// (another user, a long or malformed line, a silent peer) is dropped.
+// takes one short request line per connection from this same user, answering
+// each it takes with one byte. Every other start hands its request to it and
+// ends; one whose request is not acknowledged says so and fails. Whatever else
+// arrives (another user, a long or malformed line, a silent peer) is dropped.
 #include <QString>
 
 #include <chrono>
@@ -25,8 +26,16 @@ namespace instance {
 // can be had safely: the program then runs without a single-window socket.
 std::string InstanceSocketPath(const char* runtimeDir, const std::string& tempDir);
 
-// True when a copy listens at path and took the request; false when none answered.
-bool HandToRunningCopy(const QString& path, const Request& request);
+// How long a start waits for the running copy to say it took the request.
+inline constexpr std::chrono::milliseconds kAcknowledgeWait{3000};
+
+enum class HandOver {
+    Taken,     // a copy listening at path acknowledged the request
+    NotTaken,  // a copy answered the connection but did not acknowledge in time
+    NoCopy,    // nobody answered at path
+};
+HandOver HandToRunningCopy(const QString& path, const Request& request,
+                           std::chrono::milliseconds acknowledgeWait = kAcknowledgeWait);
 
 // fd is a connected Unix-domain socket. False when the system cannot say.
 bool PeerIsThisUser(int fd);
@@ -38,6 +47,7 @@ public:
         Serves,      // this copy took the lock: it opens the window and listens
         HandedOver,  // the serving copy took the request
         Alone,       // no decision could be had: this copy runs without the socket
+        NotTaken,    // a copy serves but did not take the request: this start has failed
     };
 
     explicit SingleInstance(std::string socketPath);
@@ -49,7 +59,8 @@ public:
     // lock, so exactly one wins; it opens the socket (user-only permissions,
     // replacing a file left by a copy that was killed) at once, so the others
     // can hand their requests over while it is still making its window; they
-    // keep trying for up to `wait` while the winner has not yet opened it.
+    // keep trying for up to `wait` while the winner has not yet opened it, or
+    // has turned them away (it holds as many connections as it takes).
     // Needs no event loop.
     Role claim(const Request& request, std::chrono::milliseconds wait = std::chrono::seconds(10));
 

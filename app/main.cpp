@@ -71,13 +71,27 @@ int main(int argc, char* argv[])
             request = {instance::Request::Kind::Dial, *commandLine.number};
         if (!socketPath.empty()) {
             single.emplace(socketPath);
-            handedOver = single->claim(request) == instance::SingleInstance::Role::HandedOver;
+            const instance::SingleInstance::Role role = single->claim(request);
+            // A script that started us must not take a lost number for a dialed one.
+            if (role == instance::SingleInstance::Role::NotTaken) {
+                std::fprintf(stderr, "kalvoro: %s\n",
+                             qPrintable(QCoreApplication::translate(
+                                 "CommandLine", "The running Kalvoro did not take the request; try again.")));
+                return 1;
+            }
+            handedOver = role == instance::SingleInstance::Role::HandedOver;
         }
         if (handedOver && commandLine.numberError.isEmpty())
             return 0;
     }
 
-    QApplication app(argc, argv);
+    // The command line is ours alone (read above): the toolkit gets only the
+    // program's name, so nothing given to Kalvoro becomes one of its options
+    // (-stylesheet, -reverse, ...). Its settings stay in its environment
+    // variables (QT_QPA_PLATFORM, QT_SCALE_FACTOR, ...).
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    QApplication app(toolkitArgc, toolkitArgv);
     nameTheApplication();
     // Under Wayland the window's app id is this name, so the shell pairs the
     // window with its menu entry and icon; X11 pairs them by StartupWMClass.

@@ -7,8 +7,8 @@
 namespace platform {
 
 // The file as it is now, converted to `rate` and `channels`; anything that
-// cannot be read (missing, not a WAV file, a format SDL cannot convert) is an
-// empty tone, which plays as silence.
+// cannot be read (missing, not a WAV file ParseWav takes, a layout SDL cannot
+// convert to) is an empty tone, which plays as silence.
 std::vector<float> ReadToneFile(const std::string& path, int rate, int channels);
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Kalvoro with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite; then the core's
-# suites built for Windows, under Wine.
+# UndefinedBehaviorSanitizer, and runs the whole test suite; then each fuzz
+# target for a bounded time; then the core's suites built for Windows, under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -10,5 +10,7 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALVORO_SANITIZE=ON
 cmake --build build/test
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/test --output-on-failure -j2
+# Every fuzz target on its seeds and onwards, 25 s each.
+scripts/fuzz.sh 25
 # The same core for Windows, under Wine.
 scripts/test-windows.sh

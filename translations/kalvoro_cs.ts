@@ -24,6 +24,10 @@
         <translation>[ČÍSLO]</translation>
     </message>
     <message>
+        <source>The running Kalvoro did not take the request; try again.</source>
+        <translation>Spuštěný Kalvoro požadavek nepřevzal; zkuste to znovu.</translation>
+    </message>
+    <message>
         <source>Give one number at most.</source>
         <translation>Zadejte nejvýše jedno číslo.</translation>
     </message>

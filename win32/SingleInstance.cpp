@@ -32,8 +32,12 @@ bool SingleInstance::HandOver(const std::optional<std::string>& number)
     data.dwData = kHandOverTag;
     data.cbData = DWORD(number ? text.size() + 1 : 0);
     data.lpData = const_cast<char*>(text.c_str());
+    // The message is handled before the call returns; the window's TRUE is its
+    // word that it took the number (any other window of that class says FALSE).
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000, &result))
+    if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000,
+                             &result) ||
+        result != TRUE)
         return false;
     // The running copy lets us give it the foreground.
     SetForegroundWindow(window);

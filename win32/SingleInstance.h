@@ -20,7 +20,7 @@ public:
     // True when this start is the one that serves.
     bool serves() const { return serves_; }
     // Hands the number (display text, possibly none) to the serving window;
-    // false when no window answered.
+    // false when no window took it (none, a hung one, or one that said no).
     static bool HandOver(const std::optional<std::string>& number);
 
 private:

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A tone file read for the Windows sound output: PCM WAV (8 or 16 bits, any
-// rate, mono or stereo) as mono samples in [-1, 1] at the file's own rate.
+// A tone file for the Windows sound output, read through its wide path by the
+// one WAV reader (platform/WavFile.h) and mixed down to mono samples in
+// [-1, 1] at the file's own rate.
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ struct WavTone {
     std::vector<float> samples;
 };
 
-// False when the file is missing or not a PCM WAV this reader takes.
+// False when the file is missing or not a WAV file the reader takes.
 bool ReadWavTone(const std::wstring& path, WavTone& tone);
 
 }  // namespace win32

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 
 namespace {
 
+using instance::HandOver;
 using instance::Request;
 using instance::SingleInstance;
 using Kind = instance::Request::Kind;
@@ -82,17 +84,18 @@ protected:
         path = dir_.filePath(QStringLiteral("kalvoro.socket"));
     }
 
-    // Sends raw bytes as an outside program could, then closes.
-    void sendRaw(const QByteArray& bytes)
+    // Sends raw bytes as an outside program could, gives the server its turn
+    // while the connection is open, then closes. What the server answered.
+    QByteArray sendRaw(const QByteArray& bytes)
     {
         QLocalSocket socket;
         socket.connectToServer(path);
-        ASSERT_TRUE(socket.waitForConnected(2000));
+        EXPECT_TRUE(socket.waitForConnected(2000));
         socket.write(bytes);
         socket.flush();
-        // Give the server its turn while the connection is open.
-        QTest::qWait(50);
-        socket.abort();
+        // Until the server closed the connection, or cut off after its wait.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 10000));
+        return socket.readAll();
     }
 
     // Runs f (which blocks) beside the event loop the serving copy needs.
@@ -110,7 +113,7 @@ protected:
         return result;
     }
 
-    bool handOver(const Request& request)
+    HandOver handOver(const Request& request)
     {
         return besideTheLoop([&] { return instance::HandToRunningCopy(path, request); });
     }
@@ -131,11 +134,11 @@ protected:
 
 TEST_F(InstanceServerTest, ASecondStartHandsItsRequestOver)
 {
-    EXPECT_FALSE(handOver(Request{Kind::Dial, "1"}));  // nobody listens yet
+    EXPECT_EQ(handOver(Request{Kind::Dial, "1"}), HandOver::NoCopy);  // nobody listens yet
     ASSERT_TRUE(serve());
     EXPECT_EQ(Mode(path.toStdString()), "448");  // 0700: this user only
-    EXPECT_TRUE(handOver(Request{Kind::Dial, "5550123"}));
-    EXPECT_TRUE(handOver(Request{}));
+    EXPECT_EQ(handOver(Request{Kind::Dial, "5550123"}), HandOver::Taken);
+    EXPECT_EQ(handOver(Request{}), HandOver::Taken);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 2000));
     EXPECT_EQ(received, (std::vector<Request>{Request{Kind::Dial, "5550123"}, Request{}}));
 }
@@ -157,10 +160,9 @@ TEST_F(InstanceServerTest, AnythingButAShortWellFormedLineIsDropped)
         QByteArray(100000, '\n'),  // an empty first line
     };
     for (const QByteArray& bytes : junk)
-        sendRaw(bytes);
+        EXPECT_EQ(sendRaw(bytes), QByteArray()) << "nothing dropped is acknowledged";
     // Only what follows the junk gets through, so the server is still answering.
-    sendRaw("dial " + QByteArray(1024, '2') + "\ndial 3\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 2000));
+    EXPECT_EQ(sendRaw("dial " + QByteArray(1024, '2') + "\ndial 3\n"), QByteArray("\x06"));
     QTest::qWait(100);
     EXPECT_EQ(received, (std::vector<Request>{Request{Kind::Dial, std::string(1024, '2')}}));
 }
@@ -173,7 +175,7 @@ TEST_F(InstanceServerTest, ASilentSenderIsCutOffAndOthersStillGetThrough)
     ASSERT_TRUE(silent.waitForConnected(2000));
     silent.write("dial 1");
     silent.flush();
-    EXPECT_TRUE(handOver(Request{Kind::Dial, "42"}));
+    EXPECT_EQ(handOver(Request{Kind::Dial, "42"}), HandOver::Taken);
     EXPECT_TRUE(QTest::qWaitFor([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 5000));
     EXPECT_EQ(received, (std::vector<Request>{Request{Kind::Dial, "42"}}));
 }
@@ -192,9 +194,9 @@ TEST_F(InstanceServerTest, AStaleSocketFromAKilledCopyDoesNotStopANewStart)
     ::close(fd);
     ASSERT_NE(Mode(path.toStdString()), "missing");
 
-    EXPECT_FALSE(handOver(Request{}));
+    EXPECT_EQ(handOver(Request{}), HandOver::NoCopy);
     ASSERT_TRUE(serve());
-    EXPECT_TRUE(handOver(Request{Kind::Dial, "7"}));
+    EXPECT_EQ(handOver(Request{Kind::Dial, "7"}), HandOver::Taken);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
 }
 
@@ -223,17 +225,92 @@ TEST_F(InstanceServerTest, OneStartServesTheOthersHandOver)
     EXPECT_EQ(received, (std::vector<Request>{Request{Kind::Dial, "12"}}));
 }
 
-// A start that came and went while the serving copy was still making its
-// window: its line waited in the socket.
+// A start made while the serving copy was still making its window: its line
+// waited in the socket, and its acknowledgement with it.
 TEST_F(InstanceServerTest, ARequestMadeBeforeTheWindowExistsIsNotLost)
 {
     server.emplace(path.toStdString());
     ASSERT_EQ(server->claim(Request{}, 0ms), Role::Serves);
     EXPECT_EQ(Mode(path.toStdString()), "448");  // 0700: this user only
-    sendRaw("dial 55\n");
+    std::atomic<bool> sent{false};
+    std::optional<HandOver> result;
+    std::thread start([&] {
+        sent = true;
+        result = instance::HandToRunningCopy(path, Request{Kind::Dial, "55"}, 10s);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.load(); }, 2000));
+    QTest::qWait(300);
     ASSERT_TRUE(server->listen([this](const Request& r) { received.push_back(r); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 5000));
+    start.join();
+    EXPECT_EQ(result, HandOver::Taken);
     EXPECT_EQ(received, (std::vector<Request>{Request{Kind::Dial, "55"}}));
+}
+
+// A start that gave up waiting is not acted on: it has told its user that
+// its request failed, and may have tried again.
+TEST_F(InstanceServerTest, ARequestWhoseSenderGaveUpIsNotCarriedOut)
+{
+    server.emplace(path.toStdString());
+    ASSERT_EQ(server->claim(Request{}, 0ms), Role::Serves);
+    EXPECT_EQ(instance::HandToRunningCopy(path, Request{Kind::Dial, "66"}, 100ms), HandOver::NotTaken);
+    ASSERT_TRUE(server->listen([this](const Request& r) { received.push_back(r); }));
+    EXPECT_EQ(handOver(Request{Kind::Dial, "77"}), HandOver::Taken);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(received, (std::vector<Request>{Request{Kind::Dial, "77"}}));
+}
+
+// Connections held open without a word fill the copy's slots for a while:
+// a start made meanwhile either gets through once they are dropped, or
+// learns that its request was not taken. Never is it lost silently.
+TEST_F(InstanceServerTest, HeldIdleConnectionsDoNotLoseAHandOver)
+{
+    ASSERT_TRUE(serve());
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 30; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(path);
+        ASSERT_TRUE(idle.back()->waitForConnected(2000));
+    }
+    // The copy has met them all before the start comes.
+    QTest::qWait(200);
+    const Role role = besideTheLoop([&] {
+        SingleInstance copy(path.toStdString());
+        return copy.claim(Request{Kind::Dial, "5550123"}, 10s);
+    });
+    if (role == Role::HandedOver) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
+        EXPECT_EQ(received, (std::vector<Request>{Request{Kind::Dial, "5550123"}}));
+    } else {
+        EXPECT_EQ(role, Role::NotTaken);
+        QTest::qWait(200);
+        EXPECT_TRUE(received.empty());
+    }
+}
+
+// A copy that takes connections but never answers: the start learns it
+// failed, and does not run a window of its own beside it.
+TEST_F(InstanceServerTest, ACopyThatNeverAnswersIsReportedAsNotTaking)
+{
+    const std::string lockPath = path.toStdString() + ".lock";
+    const int holder = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray file = path.toLocal8Bit();
+    std::memcpy(address.sun_path, file.constData(), size_t(file.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+
+    EXPECT_EQ(instance::HandToRunningCopy(path, Request{Kind::Dial, "1"}, 200ms), HandOver::NotTaken);
+    SingleInstance copy(path.toStdString());
+    EXPECT_EQ(copy.claim(Request{Kind::Dial, "1"}, 300ms), Role::NotTaken);
+    ::close(listener);
+    ::close(holder);
 }
 
 // A lock held with no socket beside it (its holder hangs before it can open
@@ -260,7 +337,7 @@ TEST_F(InstanceServerTest, TheLockIsFreeAgainWhenItsHolderEnds)
     ASSERT_TRUE(first->listen([](const Request&) {}));
     first.reset();
     EXPECT_TRUE(serve());
-    EXPECT_TRUE(handOver(Request{Kind::Dial, "9"}));
+    EXPECT_EQ(handOver(Request{Kind::Dial, "9"}), HandOver::Taken);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
 }
 
