@@ -122,12 +122,13 @@ TEST(OddFiles, TheSizeBoundIsFourMebibytes)
     MakeFileOfSize(path, 4 * kMiB);
     ASSERT_EQ(::chown(path.c_str(), OrdinaryUid(), OrdinaryGid()), 0);
     ASSERT_EQ(::chown(dir.path().c_str(), OrdinaryUid(), OrdinaryGid()), 0);
-    EXPECT_EQ(testsupport::RunAsUser(OrdinaryUid(), OrdinaryGid(), [&]() -> std::string {
-                  const phonebook::PhoneBook book({path, {}});
-                  if (book.LookUpNumber("Petr") != "123")
-                      return "the entry was not read";
-                  return Said([&] { book.store({}, "Anna", "456"); });
-              }),
+    EXPECT_EQ(testsupport::RunAsUser(OrdinaryUid(), OrdinaryGid(),
+                                     [&]() -> std::string {
+                                         const phonebook::PhoneBook book({path, {}});
+                                         if (book.LookUpNumber("Petr") != "123")
+                                             return "the entry was not read";
+                                         return Said([&] { book.store({}, "Anna", "456"); });
+                                     }),
               "");
     ASSERT_EQ(::truncate(path.c_str(), 4 * kMiB + 1), 0);
     EXPECT_EQ(CheckAsUser(path, "PhoneBookTooLarge " + path), "");

@@ -67,28 +67,20 @@ void Link(const std::string& target, const std::string& path, uid_t uid, gid_t g
         throw std::runtime_error("cannot link " + path);
 }
 
-struct Snapshot {
-    std::optional<std::string> bytes;
-    mode_t mode = 0;
-    uid_t uid = 0;
-    std::vector<std::string> files;
-
-    friend bool operator==(const Snapshot&, const Snapshot&) = default;
-};
-
-// A root-owned file or folder as a test compares it before and after.
-Snapshot Snap(const std::string& path)
+// A root-owned file or folder as a test compares it before and after: its
+// kind, permissions and owner, and its bytes or the names in it.
+std::string Snap(const std::string& path)
 {
-    Snapshot s;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
-        return s;
-    s.mode = st.st_mode;
-    s.uid = st.st_uid;
-    if (S_ISDIR(st.st_mode))
-        s.files = FilesIn(path);
-    else
-        s.bytes = ReadBytes(path);
+        return "missing";
+    std::string s = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":";
+    if (S_ISDIR(st.st_mode)) {
+        for (const std::string& name : FilesIn(path))
+            s += " " + name;
+    } else {
+        s += " " + ReadBytes(path).value_or("unreadable");
+    }
     return s;
 }
 
@@ -132,8 +124,8 @@ TEST(OtherUsers, RootDoesNotFollowAUsersLinks)
             }
             const std::string program = MakeFolder(dir.file("program"), 0755, 0, 0);
             WriteBytes(program + "/Kalvoro.mem", "[Memory]\r\nOffice=100\r\n");
-            const Snapshot etcBefore = Snap(etc);
-            const Snapshot victimBefore = Snap(etc + "/victim");
+            const std::string etcBefore = Snap(etc);
+            const std::string victimBefore = Snap(etc + "/victim");
 
             const std::string path = home + "/data/kalvoro/Kalvoro.mem";
             const phonebook::PhoneBook book({path, installed ? program + "/Kalvoro.mem" : std::string()});
@@ -191,8 +183,8 @@ TEST(OtherUsers, OnlyAUsersOwnLinksToTheirOwnFilesAreFollowed)
         MakeFolder(mine + "/books", 0755, OrdinaryUid(), OrdinaryGid());
         // A shared folder anyone may add to, as /tmp.
         const std::string shared = MakeFolder(dir.file("shared"), 01777, 0, 0);
-        for (const auto& [folder, uid, gid] : {std::tuple{mine, OrdinaryUid(), OrdinaryGid()},
-                                               std::tuple{theirs, SecondUid(), SecondGid()}}) {
+        for (const auto& [folder, uid, gid] :
+             {std::tuple{mine, OrdinaryUid(), OrdinaryGid()}, std::tuple{theirs, SecondUid(), SecondGid()}}) {
             WriteBytes(folder + "/real.mem", "[Memory]\r\nPetr=123\r\n");
             ASSERT_EQ(::chown((folder + "/real.mem").c_str(), uid, gid), 0);
             ASSERT_EQ(::chmod((folder + "/real.mem").c_str(), 0666), 0);
@@ -215,8 +207,8 @@ TEST(OtherUsers, OnlyAUsersOwnLinksToTheirOwnFilesAreFollowed)
         EXPECT_EQ(failure, "");
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced";
         if (row.followed)
-            EXPECT_EQ(ReadBytes(target), (toFolder ? "[Memory]\r\n" : "[Memory]\r\nPetr=123\r\n") +
-                                             std::string("Anna=456\r\n"));
+            EXPECT_EQ(ReadBytes(target),
+                      (toFolder ? "[Memory]\r\n" : "[Memory]\r\nPetr=123\r\n") + std::string("Anna=456\r\n"));
         else
             EXPECT_EQ(ReadBytes(target), before);
     }
