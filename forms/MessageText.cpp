@@ -36,6 +36,20 @@ QString MessageText(const platform::UserMessage& message)
         return QCoreApplication::translate("Messages", "Unable to store a name containing a line break");
     case MessageId::NumberWithLineBreak:
         return QCoreApplication::translate("Messages", "Unable to store a number containing a line break");
+    case MessageId::PhoneBookBusy:
+        return QCoreApplication::translate(
+                   "Messages", "Another change to %1 has not ended; nothing was changed. Try again in a moment")
+            .arg(Arg(message, 0));
+    case MessageId::NotAPhoneBook:
+        return QCoreApplication::translate("Messages", "%1 is not a phone book: it is not an ordinary file")
+            .arg(Arg(message, 0));
+    case MessageId::PhoneBookTooLarge:
+        return QCoreApplication::translate("Messages", "%1 is not a phone book: it is larger than 4 MiB")
+            .arg(Arg(message, 0));
+    case MessageId::LinkNotFollowed:
+        return QCoreApplication::translate("Messages", "%1 is reached through another user's link, or leads to another "
+                                                       "user's file; Kalvoro does not follow such a link")
+            .arg(Arg(message, 0));
     }
     return QString::fromStdString(platform::Describe(message));
 }

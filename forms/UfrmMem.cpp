@@ -40,6 +40,13 @@ std::string Utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
+// While a store waits for another one to end (a few seconds at most), the
+// windows keep drawing themselves; clicks and keys wait their turn.
+void KeepDrawing()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 // The Delete notice, centred on the screen rather than over the dialog.
 class CentredMessageBox : public QMessageBox {
 public:
@@ -81,13 +88,13 @@ TfrmMem::~TfrmMem() = default;
 
 void TfrmMem::setMemoryFile(phonebook::MemoryFileLocation location)
 {
-    book_.emplace(std::move(location));
+    book_.emplace(std::move(location), KeepDrawing);
 }
 
 const phonebook::PhoneBook& TfrmMem::book()
 {
     if (!book_)
-        book_.emplace(phonebook::LocateMemoryFile());
+        book_.emplace(phonebook::LocateMemoryFile(), KeepDrawing);
     return *book_;
 }
 

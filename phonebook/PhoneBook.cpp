@@ -33,12 +33,13 @@ StoredText Shown(std::string bytes)
 
 }  // namespace
 
-PhoneBook::PhoneBook(MemoryFileLocation location) : location_(std::move(location))
+PhoneBook::PhoneBook(MemoryFileLocation location, std::function<void()> whileWaiting)
+    : location_(std::move(location)), whileWaiting_(std::move(whileWaiting))
 {}
 
 platform::ProfileFile PhoneBook::file() const
 {
-    return platform::ProfileFile(location_.path, location_.shippedPath);
+    return platform::ProfileFile(location_.path, location_.shippedPath, whileWaiting_);
 }
 
 platform::ProfileFile PhoneBook::fileToChange() const

@@ -3,6 +3,7 @@
 // The phone book's one door: every read and every change of the memory file
 // goes through this class. The dialogs only show and collect text (UTF-8);
 // everything about bytes and places is decided here.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,19 @@ struct Entry {
 
 class PhoneBook {
 public:
-    explicit PhoneBook(MemoryFileLocation location);
+    // `whileWaiting` is called now and then while a change waits (a few
+    // seconds at most) for another one to end: the window's chance to keep
+    // drawing itself.
+    explicit PhoneBook(MemoryFileLocation location, std::function<void()> whileWaiting = {});
 
     // Where entries are stored.
     const std::string& path() const { return location_.path; }
 
     // The memory file's operations, on its bytes. Reads give the user's
     // file, or the shipped one until the first store; each reads the file once
-    // and keeps nothing of it.
+    // and keeps nothing of it. A file that is no phone book (a FIFO or a
+    // device, one over 4 MiB, one reached through another user's link) throws
+    // its reason, on reading as on changing, and is left as it is.
 
     // Every name of section "Memory", in file order; a missing file or section gives none.
     void ListNames(std::vector<std::string>& list) const;
@@ -40,7 +46,8 @@ public:
     std::string LookUpNumber(const std::string& name) const;
     // Stores name=number in section "Memory", replacing the number of an existing
     // name. Throws std::runtime_error("Unable to write to <path>") when the file
-    // cannot be written, or the reason a name cannot be stored; the file is then
+    // cannot be written, PhoneBookBusy when another change does not end in a
+    // few seconds, or the reason a name cannot be stored; the file is then
     // unchanged.
     void StoreEntry(const std::string& name, const std::string& number) const;
     // Removes the line of name from section "Memory", the first one where a file
@@ -76,6 +83,7 @@ private:
     platform::ProfileFile fileToChange() const;
 
     MemoryFileLocation location_;
+    std::function<void()> whileWaiting_;
 };
 
 }  // namespace phonebook

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/FileLayer.h"
+#include "platform/LockWait.h"
 #include "platform/WideText.h"
 
 namespace platform {
@@ -17,6 +18,7 @@ public:
     explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
     Handle& operator=(Handle&& other) noexcept
     {
         if (this != &other) {
@@ -132,13 +134,29 @@ ReadResult ReadFileBytes(const std::string& path, std::string& bytes)
         return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? ReadResult::Missing
                                                                                 : ReadResult::Failed;
     }
+    // Only a file on a disk is read: a pipe or a device could hold the read
+    // for ever or never end.
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK)
+        return ReadResult::NotRegular;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size))
+        return ReadResult::Failed;
+    if (static_cast<unsigned long long>(size.QuadPart) > kMaxFileBytes)
+        return ReadResult::TooLarge;
     char buf[65536];
     for (;;) {
         DWORD n = 0;
-        if (!::ReadFile(file.get(), buf, sizeof buf, &n, nullptr))
+        if (!::ReadFile(file.get(), buf, sizeof buf, &n, nullptr)) {
+            bytes.clear();
             return ReadResult::Failed;
+        }
         if (n == 0)
             return ReadResult::Ok;
+        // It grew while we read.
+        if (bytes.size() + n > kMaxFileBytes) {
+            bytes.clear();
+            return ReadResult::TooLarge;
+        }
         bytes.append(buf, n);
     }
 }
@@ -198,6 +216,7 @@ struct FileUpdate::State {
     std::string folder;
     std::wstring wideFile;
     Handle lock;
+    LockResult result = LockResult::Failed;
 
     std::string tempPrefix() const { return "." + baseNameOf(file) + ".tmp-"; }
 };
@@ -205,7 +224,8 @@ struct FileUpdate::State {
 // The lock is a byte of a lock file beside the file, not the file itself: the
 // file is replaced by a rename, so a lock on it would stay on the old copy.
 // The lock file is kept; removing it would race with the next update opening it.
-FileUpdate::FileUpdate(const std::string& path) : state_(std::make_unique<State>())
+FileUpdate::FileUpdate(const std::string& path, const std::function<void()>& whileWaiting)
+    : state_(std::make_unique<State>())
 {
     state_->file = path;
     state_->folder = FolderOf(path);
@@ -218,19 +238,31 @@ FileUpdate::FileUpdate(const std::string& path) : state_(std::make_unique<State>
                               FILE_ATTRIBUTE_HIDDEN, nullptr));
     if (!lock.valid())
         return;
-    OVERLAPPED at{};
     // The lock goes with the handle: a killed process loses it at once.
-    if (!::LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
-        return;
+    OVERLAPPED at{};
+    if (!::LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        if (::GetLastError() != ERROR_LOCK_VIOLATION)
+            return;
+        const auto take = [](Handle& h) {
+            OVERLAPPED whole{};
+            return ::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole) != 0;
+        };
+        switch (TakeLockWithin(lock, take, kLockWait, whileWaiting)) {
+        case LockWait::Taken: break;
+        case LockWait::TimedOut: state_->result = LockResult::Busy; return;
+        case LockWait::Failed: return;
+        }
+    }
     state_->lock = std::move(lock);
+    state_->result = LockResult::Locked;
     removeStaleTemporaries(state_->folder, state_->tempPrefix());
 }
 
 FileUpdate::~FileUpdate() = default;
 
-bool FileUpdate::locked() const
+LockResult FileUpdate::result() const
 {
-    return state_->lock.valid();
+    return state_->result;
 }
 
 ReadResult FileUpdate::read(std::string& bytes)

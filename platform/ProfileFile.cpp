@@ -279,18 +279,34 @@ namespace {
     throw UserError(MessageId::UnableToWriteTo, {path});
 }
 
+// Throws the reason a file that is there is no profile file to read.
+void RefuseOddFile(ReadResult result, const std::string& path)
+{
+    switch (result) {
+    case ReadResult::NotRegular: throw UserError(MessageId::NotAPhoneBook, {path});
+    case ReadResult::TooLarge: throw UserError(MessageId::PhoneBookTooLarge, {path});
+    case ReadResult::LinkRefused: throw UserError(MessageId::LinkNotFollowed, {path});
+    case ReadResult::Ok:
+    case ReadResult::Missing:
+    case ReadResult::Failed: break;
+    }
+}
+
 }  // namespace
 
-ProfileFile::ProfileFile(std::string path, std::string seedPath)
-    : path_(std::move(path)), seedPath_(std::move(seedPath))
+ProfileFile::ProfileFile(std::string path, std::string seedPath, std::function<void()> whileWaiting)
+    : path_(std::move(path)), seedPath_(std::move(seedPath)), whileWaiting_(std::move(whileWaiting))
 {}
 
 std::optional<std::string> ProfileFile::readCurrent() const
 {
     std::string text;
     ReadResult result = ReadFileBytes(path_, text);
-    if (result == ReadResult::Missing && !seedPath_.empty())
+    RefuseOddFile(result, path_);
+    if (result == ReadResult::Missing && !seedPath_.empty()) {
         result = ReadFileBytes(seedPath_, text);
+        RefuseOddFile(result, seedPath_);
+    }
     if (result != ReadResult::Ok)
         return std::nullopt;
     return text;
@@ -317,12 +333,18 @@ std::string ProfileFile::readString(std::string_view section, std::string_view n
 
 bool ProfileFile::update(const Edit& edit)
 {
-    FileUpdate file(path_);
-    if (!file.locked())
-        CannotWrite(path_);
+    FileUpdate file(path_, whileWaiting_);
+    switch (file.result()) {
+    case LockResult::Locked: break;
+    case LockResult::Busy: throw UserError(MessageId::PhoneBookBusy, {path_});
+    case LockResult::LinkRefused: throw UserError(MessageId::LinkNotFollowed, {path_});
+    case LockResult::Failed: CannotWrite(path_);
+    }
     std::optional<std::string> before(std::in_place);
     bool hadFile = false;
-    switch (file.read(*before)) {
+    const ReadResult read = file.read(*before);
+    RefuseOddFile(read, path_);
+    switch (read) {
     case ReadResult::Ok: hadFile = true; break;
     case ReadResult::Missing:
         before.reset();
@@ -333,7 +355,10 @@ bool ProfileFile::update(const Edit& edit)
                 before = std::move(seed);
         }
         break;
-    case ReadResult::Failed: CannotWrite(path_);
+    case ReadResult::Failed:
+    case ReadResult::NotRegular:
+    case ReadResult::TooLarge:
+    case ReadResult::LinkRefused: CannotWrite(path_);
     }
     const std::optional<std::string> after = edit(before);
     if (!after)

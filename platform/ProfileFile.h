@@ -49,13 +49,15 @@ std::optional<std::string> withoutEntry(std::string_view text, std::string_view 
 class ProfileFile {
 public:
     // `seedPath`, when given, is a file read instead while this one does not
-    // exist yet; the first change starts from its text.
-    explicit ProfileFile(std::string path, std::string seedPath = {});
+    // exist yet; the first change starts from its text. `whileWaiting` is
+    // called now and then while a change waits for another one to end.
+    explicit ProfileFile(std::string path, std::string seedPath = {}, std::function<void()> whileWaiting = {});
 
     const std::string& path() const { return path_; }
 
-    // Reading never fails: a missing or unreadable file reads as empty. Each
-    // call reads the file once.
+    // A missing or unreadable file reads as empty. What is no profile file
+    // at all throws its reason (NotAPhoneBook, PhoneBookTooLarge,
+    // LinkNotFollowed), as does a change. Each call reads the file once.
     std::vector<std::string> readSectionNames(std::string_view section) const;
     // At most maxLength bytes of the value, or `fallback` when the name is missing.
     std::string readString(std::string_view section, std::string_view name, std::string_view fallback,
@@ -69,9 +71,9 @@ public:
     // The one way the file is changed: under the lock of the file's updates it
     // is read once, `edit` makes the new text, and that replaces the file; true
     // when it was written. An exception from `edit` is passed on and nothing is
-    // written; any failure to
-    // write throws UnableToWriteTo with the path. A file that is read-only for us
-    // is not written. The file is normally replaced atomically and so is left
+    // written; a lock another update holds past FileUpdate::kLockWait throws
+    // PhoneBookBusy, and any other failure to write UnableToWriteTo, with the
+    // path. A file that is read-only for us is not written. The file is normally replaced atomically and so is left
     // as it was on any failure; only where the folder takes no new file is it
     // written in place, and then a failure after the room was claimed can
     // leave it part-written.
@@ -92,6 +94,7 @@ private:
 
     std::string path_;
     std::string seedPath_;
+    std::function<void()> whileWaiting_;
 };
 
 }  // namespace platform

@@ -16,6 +16,10 @@ const char* IdName(MessageId id)
     case MessageId::NameStartingWithSemicolon: return "NameStartingWithSemicolon";
     case MessageId::NameWithLineBreak: return "NameWithLineBreak";
     case MessageId::NumberWithLineBreak: return "NumberWithLineBreak";
+    case MessageId::PhoneBookBusy: return "PhoneBookBusy";
+    case MessageId::NotAPhoneBook: return "NotAPhoneBook";
+    case MessageId::PhoneBookTooLarge: return "PhoneBookTooLarge";
+    case MessageId::LinkNotFollowed: return "LinkNotFollowed";
     }
     return "UnknownMessage";
 }

@@ -19,6 +19,10 @@ enum class MessageId {
     NameStartingWithSemicolon,
     NameWithLineBreak,
     NumberWithLineBreak,
+    PhoneBookBusy,      // the path: another update held it past the wait; nothing was changed
+    NotAPhoneBook,      // the path: not an ordinary file (a FIFO, a device)
+    PhoneBookTooLarge,  // the path: larger than any phone book (platform::kMaxFileBytes)
+    LinkNotFollowed,    // the path: reached through a link of another user's, or to another user's file
 };
 
 struct UserMessage {

@@ -75,6 +75,22 @@
         <translation>Číslo obsahující konec řádku nelze uložit</translation>
     </message>
     <message>
+        <source>Another change to %1 has not ended; nothing was changed. Try again in a moment</source>
+        <translation>Jiná změna souboru %1 dosud neskončila; nic nebylo změněno. Zkuste to za chvíli znovu</translation>
+    </message>
+    <message>
+        <source>%1 is not a phone book: it is not an ordinary file</source>
+        <translation>%1 není telefonní seznam: není to obyčejný soubor</translation>
+    </message>
+    <message>
+        <source>%1 is not a phone book: it is larger than 4 MiB</source>
+        <translation>%1 není telefonní seznam: je větší než 4 MiB</translation>
+    </message>
+    <message>
+        <source>%1 is reached through another user&apos;s link, or leads to another user&apos;s file; Kalvoro does not follow such a link</source>
+        <translation>%1 vede přes odkaz jiného uživatele nebo na soubor jiného uživatele; takový odkaz Kalvoro nenásleduje</translation>
+    </message>
+    <message>
         <source>no PulseAudio or PipeWire sound server is running</source>
         <translation>neběží žádný zvukový server PulseAudio ani PipeWire</translation>
     </message>

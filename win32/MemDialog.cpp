@@ -53,10 +53,21 @@ void DrawPicture(HDC dc, RECT r, int id)
     }
 }
 
+// While a store waits for another one to end (a few seconds at most), the
+// windows keep drawing themselves; clicks and keys wait their turn. Bounded,
+// as a window that never validates what it was asked to paint would keep
+// asking.
+void KeepDrawing()
+{
+    MSG msg;
+    for (int i = 0; i < 64 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE); ++i)
+        DispatchMessageW(&msg);
+}
+
 }  // namespace
 
 TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation location)
-    : owner_(owner), book_(std::move(location))
+    : owner_(owner), book_(std::move(location), KeepDrawing)
 {
     RegisterWindowClass(instance, {kClassName, ForwardToObject<TfrmMem>});
     CreateFixedDialog(instance, owner, kClassName, TrW("TfrmMem", "Memory"), POINT{231, 108}, SIZE{209, 294}, this);

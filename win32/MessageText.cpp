@@ -20,6 +20,15 @@ std::string MessageText(const platform::UserMessage& message)
     case MessageId::NameStartingWithSemicolon: source = "Unable to store a name starting with \";\""; break;
     case MessageId::NameWithLineBreak: source = "Unable to store a name containing a line break"; break;
     case MessageId::NumberWithLineBreak: source = "Unable to store a number containing a line break"; break;
+    case MessageId::PhoneBookBusy:
+        source = "Another change to %1 has not ended; nothing was changed. Try again in a moment";
+        break;
+    case MessageId::NotAPhoneBook: source = "%1 is not a phone book: it is not an ordinary file"; break;
+    case MessageId::PhoneBookTooLarge: source = "%1 is not a phone book: it is larger than 4 MiB"; break;
+    case MessageId::LinkNotFollowed:
+        source = "%1 is reached through another user's link, or leads to another user's file; Kalvoro does not follow "
+                 "such a link";
+        break;
     }
     if (source == nullptr)
         return platform::Describe(message);

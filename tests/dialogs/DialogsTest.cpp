@@ -19,6 +19,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -30,6 +34,7 @@
 #include "forms/UfrmEdit.h"
 #include "forms/UfrmMem.h"
 #include "phonebook/PhoneBook.h"
+#include "platform/FileLayer.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TempDir.h"
 
@@ -611,6 +616,62 @@ TEST_F(Dialogs, ReadOnlyFileIsReportedAndUnchanged)
     });
     EXPECT_EQ(mem->exec(), mrCancel);
     EXPECT_EQ(errors, QStringList({QString::fromStdString("Unable to write to " + path + ".")}));
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+// Another copy of ours holds the file's lock and does not let go: the store
+// gives up after a few seconds with the reason and changes nothing, and the
+// windows keep handling what is not input (a timer here, painting for the
+// user) all the while it waits.
+TEST_F(Dialogs, AStoreHeldUpIsReportedWhileTheWindowKeepsGoing)
+{
+    Book(path).StoreEntry("Petr", "1");
+    const auto before = ReadBytes(path);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const platform::FileUpdate update(path);
+        const char byte = update.locked() ? '+' : '-';
+        if (::write(ready[1], &byte, 1) != 1) {}
+        for (;;)
+            ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(byte, '+');
+
+    // The script's last step is a timer that comes due while the store waits;
+    // the dialog is closed once the message is shown.
+    bool ranWhileStoring = false;
+    QStringList listed;
+    SetErrorBoxHandler([&](const QString& message) {
+        errors << message;
+        QTimer::singleShot(0, [&] {
+            listed = Items(ListBox);
+            QTest::keyClick(ListBox, Qt::Key_Escape);
+        });
+    });
+    RunScript({
+        [&] { SpeedButton1->click(); },
+        [&] {
+            QTest::keyClicks(edtQRA, "Anna");
+            QTest::keyClicks(edtNumber, "2");
+            QTest::mouseClick(btnOk, Qt::LeftButton);
+        },
+        [&] { ranWhileStoring = !edit->isVisible() && mem->isVisible() && errors.isEmpty(); },
+    });
+    EXPECT_EQ(mem->exec(), mrCancel);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(errors,
+              QStringList({QString::fromStdString("Another change to " + path +
+                                                  " has not ended; nothing was changed. Try again in a moment.")}));
+    EXPECT_TRUE(ranWhileStoring) << "the window stood still while the store waited";
+    EXPECT_EQ(listed, QStringList({"Petr"}));
     EXPECT_EQ(ReadBytes(path), before);
 }
 

@@ -77,7 +77,8 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
 }
 
 // The names of the files a test left in a folder, other than the lock file
-// that Windows updates keep beside a file (POSIX systems lock the folder itself).
+// that Windows updates keep beside a file (POSIX systems keep theirs in the
+// user's runtime folder).
 inline std::vector<std::string> FilesIn(const std::string& folder)
 {
     std::vector<std::string> names;

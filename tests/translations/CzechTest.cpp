@@ -150,6 +150,11 @@ TEST_F(Czech, MessagesFromBelowTheWindowsAreWordedInCzech)
     EXPECT_EQ(MessageText({MessageId::NameWithEqualsSign, {}}), QStringLiteral("Jméno obsahující „=“ nelze uložit"));
     EXPECT_EQ(MessageText({MessageId::NameNotInFileEncoding, {}}),
               QStringLiteral("Jméno nelze zapsat v kódování Windows-1250, které tento soubor používá"));
+    EXPECT_EQ(MessageText({MessageId::PhoneBookBusy, {"/home/jan/Kalvoro.mem"}}),
+              QStringLiteral("Jiná změna souboru /home/jan/Kalvoro.mem dosud neskončila; nic nebylo změněno. "
+                             "Zkuste to za chvíli znovu"));
+    EXPECT_EQ(MessageText({MessageId::NotAPhoneBook, {"/home/jan/Kalvoro.mem"}}),
+              QStringLiteral("/home/jan/Kalvoro.mem není telefonní seznam: není to obyčejný soubor"));
     // The sound's own reasons are worded here too; one the sound system gave is kept as it came.
     EXPECT_EQ(SoundProblemText("No sound output: no PulseAudio or PipeWire sound server is running"),
               QStringLiteral("Žádný zvukový výstup: neběží žádný zvukový server PulseAudio ani PipeWire"));
