@@ -107,7 +107,7 @@
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation>&amp;OK</translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>Cancel</source>
