@@ -36,6 +36,11 @@ QString MessageText(const platform::UserMessage& message)
         return QCoreApplication::translate("Messages", "Unable to store a name containing a line break");
     case MessageId::NumberWithLineBreak:
         return QCoreApplication::translate("Messages", "Unable to store a number containing a line break");
+    case MessageId::PhoneBookMovedTo:
+        return QCoreApplication::translate("Messages",
+                                           "The program's folder cannot be written to, so the phone book is now kept "
+                                           "here: %1")
+            .arg(Arg(message, 0));
     }
     return QString::fromStdString(platform::Describe(message));
 }

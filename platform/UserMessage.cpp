@@ -16,6 +16,7 @@ const char* IdName(MessageId id)
     case MessageId::NameStartingWithSemicolon: return "NameStartingWithSemicolon";
     case MessageId::NameWithLineBreak: return "NameWithLineBreak";
     case MessageId::NumberWithLineBreak: return "NumberWithLineBreak";
+    case MessageId::PhoneBookMovedTo: return "PhoneBookMovedTo";
     }
     return "UnknownMessage";
 }

@@ -19,6 +19,7 @@ enum class MessageId {
     NameStartingWithSemicolon,
     NameWithLineBreak,
     NumberWithLineBreak,
+    PhoneBookMovedTo,  // the phone book's new path: the program's own folder cannot be written
 };
 
 struct UserMessage {

@@ -71,6 +71,10 @@
         <translation>Číslo obsahující konec řádku nelze uložit</translation>
     </message>
     <message>
+        <source>The program&apos;s folder cannot be written to, so the phone book is now kept here: %1</source>
+        <translation>Do složky programu nelze zapisovat, telefonní seznam je proto nyní uložen zde: %1</translation>
+    </message>
+    <message>
         <source>no PulseAudio or PipeWire sound server is running</source>
         <translation>neběží žádný zvukový server PulseAudio ani PipeWire</translation>
     </message>

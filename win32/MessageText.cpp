@@ -20,6 +20,9 @@ std::string MessageText(const platform::UserMessage& message)
     case MessageId::NameStartingWithSemicolon: source = "Unable to store a name starting with \";\""; break;
     case MessageId::NameWithLineBreak: source = "Unable to store a name containing a line break"; break;
     case MessageId::NumberWithLineBreak: source = "Unable to store a number containing a line break"; break;
+    case MessageId::PhoneBookMovedTo:
+        source = "The program's folder cannot be written to, so the phone book is now kept here: %1";
+        break;
     }
     if (source == nullptr)
         return platform::Describe(message);

@@ -280,6 +280,43 @@ TEST_F(Dialogs, AddStoresTheEntry)
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
+// A portable copy whose folder cannot be written keeps its phone book in the
+// user's folder: the first store says so in a box naming the file; the next
+// says nothing.
+TEST_F(Dialogs, FirstStoreOfAMovedPhoneBookSaysWhereItLives)
+{
+    const std::string moved = dir.file("data") + "/Kalvoro.mem";
+    mem->setMemoryFile({moved, dir.file("program-Kalvoro.mem"), true});
+    QStringList told;
+    auto add = [&](const char* name) {
+        return std::vector<testsupport::Step>{
+            [&] { SpeedButton1->click(); },
+            [&, name] {
+                QTest::keyClicks(edtQRA, name);
+                QTest::keyClicks(edtNumber, "1");
+                QTest::mouseClick(btnOk, Qt::LeftButton);  // a box, if any, stays in its loop
+            },
+            [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    told << box->windowTitle() + ": " + box->text();
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+            },
+        };
+    };
+    std::vector<testsupport::Step> steps = add("Anna");
+    for (auto& step : add("Petr"))
+        steps.push_back(step);
+    steps.push_back([&] { QTest::keyClick(ListBox, Qt::Key_Escape); });
+    RunScript(steps);
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(told, QStringList({"Kalvoro: The program's folder cannot be written to, so the phone book is now kept "
+                                 "here: " +
+                                 QString::fromStdString(moved)}));
+    EXPECT_EQ(ReadBytes(moved), "[Memory]\r\nAnna=1\r\nPetr=1\r\n");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
 TEST_F(Dialogs, AddExistingNameReplacesItsNumber)
 {
     Book(path).StoreEntry("Petr", "1");
