@@ -826,6 +826,7 @@ TEST_F(Dialogs, PasteLeavesWhatTypingWould)
         for (const PasteRow& row : rows) {
             SCOPED_TRACE(std::string(way.name) + ": " + row.what);
             testsupport::StartTest();
+            errors.clear();
             WriteBytes(path, "[Memory]\r\nPetr=" + row.start.toStdString() + "\r\n");
             QApplication::clipboard()->setText(row.clipboard);
             RunScript({
