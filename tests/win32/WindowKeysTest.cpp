@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Windows windows under Wine, driven by the key messages a user's keys
-// make: the delay slider's keys (one table with the Qt face), and the item
-// editor's number field taking pastes and typed keys as typing would.
+// The Windows windows under Wine, driven by the messages a user's keys and
+// clicks make: the delay slider's keys (one table with the Qt face), the item
+// editor's number field taking pastes and typed keys as typing would, and the
+// Memory dialog's word on a phone book moved out of the program's folder.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/SliderKeyTable.h"
 #include "win32/EditDialog.h"
 #include "win32/MainWindow.h"
+#include "win32/MemDialog.h"
 
 namespace {
 
@@ -202,6 +207,84 @@ TEST(Win32Editor, TypingNeverMakesTheNumberLongerThanEightKeys)
         RunMessages(nullptr);
         EXPECT_EQ(edit.number(), row.left);
     }
+}
+
+// Steps run one per tick of a timer, inside whichever modal loop holds the
+// thread at the time, as the Qt tests' scripts do.
+std::vector<std::function<void()>> steps;
+std::size_t nextStep = 0;
+
+void CALLBACK RunStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (nextStep < steps.size())
+        steps[nextStep++]();
+}
+
+// The texts of a message box's static controls, one after the other.
+std::wstring BoxText(HWND box)
+{
+    std::wstring text;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM out) -> BOOL {
+            wchar_t cls[32] = {};
+            GetClassNameW(child, cls, 32);
+            if (std::wstring(cls) == L"Static")
+                *reinterpret_cast<std::wstring*>(out) += TextOf(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+TEST(Win32Memory, FirstStoreOfAMovedPhoneBookSaysWhereItLives)
+{
+    InitControls();
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kalvoro-moved-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string moved = (dir / "data" / "Kalvoro.mem").string();
+    win32::TfrmMem mem(GetModuleHandleW(nullptr), nullptr, {moved, (dir / "Kalvoro.mem").string(), true});
+    std::vector<std::wstring> told;
+    for (const wchar_t* name : {L"Anna", L"Petr"}) {
+        // In the editor's loop: a name, a number, Ok.
+        steps.push_back([name] {
+            const HWND edit = FindWindowW(L"TfrmEdit", nullptr);
+            ASSERT_NE(edit, nullptr);
+            SetWindowTextW(GetDlgItem(edit, 20), name);
+            SetWindowTextW(GetDlgItem(edit, 21), L"1");
+            SendMessageW(edit, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(edit, IDOK)));
+        });
+        // In the box's loop, if the store showed one.
+        steps.push_back([&told] {
+            if (const HWND box = FindWindowW(L"#32770", L"Kalvoro")) {
+                told.push_back(BoxText(box));
+                SendMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+        });
+    }
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, RunStep);
+    mem.SpeedButton1Click();
+    mem.SpeedButton1Click();
+    // The last look for a box, after the last store.
+    for (int i = 0; i < 20 && nextStep < steps.size(); ++i) {
+        Sleep(50);
+        RunMessages(nullptr);
+    }
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(nextStep, steps.size());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], L"The program's folder cannot be written to, so the phone book is now kept here: " +
+                           std::filesystem::path(moved).wstring());
+    std::string bytes;
+    if (FILE* f = _wfopen(std::filesystem::path(moved).c_str(), L"rb")) {
+        char buffer[256];
+        bytes.assign(buffer, std::fread(buffer, 1, sizeof(buffer), f));
+        std::fclose(f);
+    }
+    EXPECT_EQ(bytes, "[Memory]\r\nAnna=1\r\nPetr=1\r\n");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
