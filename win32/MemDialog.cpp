@@ -151,7 +151,7 @@ void TfrmMem::SpeedButton1Click()
         frmEdit->fill({}, {});
         if (frmEdit->showModal() != kOk)
             return;
-        book_.store({}, frmEdit->name(), frmEdit->number());
+        tellNotice(book_.store({}, frmEdit->name(), frmEdit->number()));
         ReloadList();
     });
 }
@@ -162,7 +162,7 @@ void TfrmMem::SpeedButton3Click()
         const phonebook::Entry entry = book_.entry(selectedName());
         frmEdit->fill(entry.name.shown, entry.number.shown);
         if (frmEdit->showModal() == kOk)
-            book_.store(entry, frmEdit->name(), frmEdit->number());
+            tellNotice(book_.store(entry, frmEdit->name(), frmEdit->number()));
         ReloadList();
     });
 }
@@ -186,6 +186,12 @@ void TfrmMem::SpeedButton2Click()
         if (!names_.empty())
             SendMessageW(ListBox, LB_SETCURSEL, WPARAM(std::min<LRESULT>(row, LRESULT(names_.size()) - 1)), 0);
     });
+}
+
+void TfrmMem::tellNotice(const std::optional<platform::UserMessage>& notice)
+{
+    if (notice)
+        MessageBoxW(hwnd_, Widen(MessageText(*notice)).c_str(), L"Kalvoro", MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmMem::ListBoxDblClick()
