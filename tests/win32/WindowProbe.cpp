@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -113,14 +114,15 @@ int Count(const std::vector<unsigned>& pixels, Test test)
 }
 
 // A visible top-level window of the program's process that is none of its
-// three windows: the hint on show, whatever draws it.
+// three windows nor a message box: the hint on show, whatever draws it.
 HWND HintOnShow(DWORD process)
 {
     for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
         DWORD owner = 0;
         GetWindowThreadProcessId(w, &owner);
         const std::string name = ClassOf(w);
-        if (owner == process && IsWindowVisible(w) && name != "TfrmMain" && name != "TfrmMem" && name != "TfrmEdit")
+        if (owner == process && IsWindowVisible(w) && name != "TfrmMain" && name != "TfrmMem" && name != "TfrmEdit" &&
+            name != "#32770")
             return w;
     }
     return nullptr;
@@ -185,7 +187,8 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"hint") {
         // The hint on show: its place and size against the pointer's, the
         // colour inside its left edge against the system's tooltip colour,
-        // and the dark pixels of a strip along its foot, where a shadow falls.
+        // and along its foot, where it lies over the main window, how many
+        // pixels are dark beside a light one: a stippled shadow's pattern.
         HWND main = FindWindowW(L"TfrmMain", nullptr);
         if (!main)
             return Missing("main window");
@@ -200,13 +203,20 @@ int wmain(int argc, wchar_t** argv)
         GetCursorPos(&pointer);
         const int middle = (r.top + r.bottom) / 2;
         const std::vector<unsigned> inside = ScreenPixels(RECT{r.left + 3, middle, r.left + 4, middle + 1});
-        const std::vector<unsigned> foot = ScreenPixels(RECT{r.left + 16, r.bottom - 6, r.right - 16, r.bottom - 1});
-        const auto dark = [](unsigned p) { return Red(p) < 64 && Green(p) < 64 && Blue(p) < 64; };
+        RECT face{};
+        GetWindowRect(main, &face);
+        const RECT strip{r.left + 16, r.bottom - 6, std::min(r.right - 16, face.right - 4), r.bottom - 1};
+        const std::vector<unsigned> foot = ScreenPixels(strip);
+        const auto dark = [](unsigned p) { return Red(p) + Green(p) + Blue(p) < 3 * 64; };
+        const int width = std::max(1L, strip.right - strip.left);
+        int stippled = 0;
+        for (std::size_t i = 0; i + 1 < foot.size(); ++i)
+            stippled += (int(i % std::size_t(width)) + 1 < width && dark(foot[i]) && !dark(foot[i + 1])) ? 1 : 0;
         const COLORREF infobk = GetSysColor(COLOR_INFOBK);
         std::printf("hint=%ld,%ld,%ld,%ld pointer=%ld,%ld back=%06x infobk=%02x%02x%02x shadow=%d\n", r.left, r.top,
                     r.right - r.left, r.bottom - r.top, pointer.x, pointer.y, inside.empty() ? 0u : inside.front(),
                     GetRValue(infobk), GetGValue(infobk), GetBValue(infobk),
-                    foot.empty() ? 0 : int(100 * Count(foot, dark) / int(foot.size())));
+                    foot.empty() ? 0 : int(100 * stippled / int(foot.size())));
         return 0;
     }
     std::printf("usage: window_probe display|memory|editor|hint\n");

@@ -50,7 +50,8 @@ probe() { timeout 30 wine "$work/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'
 field() { probe "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
 window_of() { timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 key_to() {
-  xdotool windowfocus --sync "$1"
+  # A window that cannot take the focus now is a failure for the checks to find.
+  timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null || true
   shift
   xdotool key "$@"
   sleep 0.5
@@ -63,13 +64,26 @@ click_in() {
 }
 
 step "virtual display"
+# A display number another server holds (its lock may be in another /tmp)
+# makes Xvfb end at once: the next one is tried.
 display=95
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+started=""
+for _ in $(seq 20); do
+  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    DISPLAY=":$display" xprop -root >/dev/null 2>&1 && started=yes && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$started" ] && break
+  kill "$xvfb" 2>/dev/null || true
+  display=$((display + 1))
+done
+[ -n "$started" ] || die "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
+pids+=($xvfb)
 export DISPLAY=":$display"
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
-xprop -root >/dev/null 2>&1 || die "Xvfb did not start"
 
 step "Wine"
 export WINEDEBUG=-all
@@ -179,7 +193,9 @@ else
   IFS=, read -r hx hy hw hh <<<"$(value hint)"
   IFS=, read -r px py <<<"$(value pointer)"
   [ "$hy" -gt "$py" ] && [ "$hx" -ge "$((px - 2))" ] || fail "the hint is not below and right of the pointer: $hint"
-  [ "$(value back)" = "$(value infobk)" ] || fail "the hint is not in the tooltip colour: $hint"
+  # The system's tooltip colour as Windows defines it; Wine's theme says white.
+  [ "$(value back)" = ffffe1 ] || fail "the hint is not pale yellow: $hint"
+  # A stipple over the light window has every other pixel dark: about 50.
   [ "$(value shadow)" -ge 30 ] || fail "the hint has no shadow: $hint"
 fi
 
