@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialer/NumberField.h"
+#include "win32/ButtonPictures.h"
 #include "win32/ModalLoop.h"
 #include "win32/Text.h"
 #include "win32/Tr.h"
@@ -85,6 +86,8 @@ TfrmEdit::TfrmEdit(HINSTANCE instance, HWND owner) : owner_(owner)
     btnOk = child(L"BUTTON", TrW("TfrmEdit", "O&k").c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, 164, 36, 75, 25, kOkId);
     btnCancel =
         child(L"BUTTON", TrW("TfrmEdit", "Cancel").c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, 244, 36, 75, 25, kCancelId);
+    SetButtonPicture(btnOk, ButtonPicture::Ok);
+    SetButtonPicture(btnCancel, ButtonPicture::Cancel);
     SendMessageW(edtNumber, EM_SETLIMITTEXT, dialer::kNumberTypingLimit, 0);
     SetWindowSubclass(edtQRA, FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
     SetWindowSubclass(edtNumber, FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));

@@ -76,6 +76,9 @@ TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation l
                               hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance, nullptr);
     SendMessageW(ListBox, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
     SendMessageW(ListBox, LB_SETITEMHEIGHT, 0, 13);
+    // Its whole lines were counted at the font's own item height when it was
+    // made: sized again, it shows 19 lines of 13 in 201 x 251.
+    SetWindowPos(ListBox, nullptr, 0, 0, 201, 251, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     auto button = [&](int x, int id, const wchar_t* name) {
         return CreateWindowExW(0, L"BUTTON", name, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, 260, 30, 30, hwnd_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
@@ -249,6 +252,12 @@ LRESULT TfrmMem::onMessage(UINT msg, WPARAM wp, LPARAM lp)
         DrawPicture(item->hDC, r, int(item->CtlID));
         return TRUE;
     }
+    case WM_ACTIVATE:
+        // The list holds the focus: back from the item editor, an error box
+        // or the Delete question, the arrows and Delete work on it at once.
+        if (LOWORD(wp) != WA_INACTIVE)
+            SetFocus(ListBox);
+        return 0;
     case WM_CLOSE: result_ = kCancel; return 0;
     default: break;
     }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "dialer/TelNumber.h"
+#include "dialer/CommandLineNumber.h"
 #include "phonebook/MemoryFileLocation.h"
 #include "platform/ProgramDir.h"
 #include "platform/UserDataDir.h"
@@ -26,19 +26,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     win32::LoadTranslations();
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::optional<std::string> number;
+    dialer::CommandLineNumber read;
+    if (argc > 1)
+        read = dialer::ReadCommandLineNumber(win32::Narrow(argv[1]));
+    const std::optional<std::string>& number = read.number;
     std::string numberError;
-    if (argc > 1) {
-        const std::string text = win32::Narrow(argv[1]);
-        // An empty argument, as some launchers pass, asks for nothing.
-        if (text.find_first_not_of(' ') != std::string::npos) {
-            number = dialer::TelNumber(text);
-            if (!number) {
-                numberError = win32::Tr("CommandLine", "Not a number to dial: %1");
-                if (const auto at = numberError.find("%1"); at != std::string::npos)
-                    numberError.replace(at, 2, dialer::PrintableExcerpt(text));
-            }
-        }
+    if (!read.refused.empty()) {
+        numberError = win32::Tr("CommandLine", "Not a number to dial: %1");
+        if (const auto at = numberError.find("%1"); at != std::string::npos)
+            numberError.replace(at, 2, read.refused);
     }
     LocalFree(argv);
 
