@@ -29,6 +29,15 @@ constexpr int kFrameBytes = 2;  // 16-bit mono
 // the server reads; it is placed afresh.
 constexpr auto kPlacementKeeps = 5ms;
 constexpr auto kFade = 3ms;
+// How often the server's reading is held against the clock while the stream
+// runs, and how far behind (beyond one cycle) it may fall before the queue is
+// dropped in a silence to catch up.
+constexpr auto kLagCheckEvery = 250ms;
+constexpr auto kLagTolerated = 20ms;
+constexpr auto kCatchUpAfter = 1s;
+// A key that comes while the queue is being dropped waits this long at most to
+// learn where the stream now ends.
+constexpr auto kCatchUpWait = 200ms;
 // A server that leaves a request unanswered this long is taken for lost: far
 // longer than a busy machine keeps it waiting, far shorter than a user waits.
 constexpr auto kServerAnswersWithin = 2s;
@@ -80,6 +89,33 @@ struct PulseOutput::State {
     std::atomic<int> queueFrames{0};
     std::atomic<int> cycleMs{0};
     std::atomic<std::uint64_t> misses{0};
+    std::atomic<std::uint64_t> catchUps{0};
+    // Where the server read at a known time: from there it should read on in
+    // real time. When it missed cycles its pulse layer played silence for us
+    // in them and keeps our queue, so everything after comes later by as much,
+    // for good; found in a silence, the queue is dropped to catch up.
+    struct ClockAnchor {
+        std::int64_t frame = 0;
+        Clock::time_point at;
+    };
+    std::optional<ClockAnchor> anchor;
+    // Only PipeWire's pulse layer reads at the pace its graph plays: PulseAudio
+    // reads ahead by as much as its sink's latency, which changes as streams
+    // come and go, and rewinds; its reading says nothing of lost cycles.
+    bool readsAtThePlayingPace = false;
+    bool serverInfoArrived = false;
+    static void serverInfo(pa_context*, const pa_server_info* info, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        if (info != nullptr && info->server_name != nullptr)
+            self->readsAtThePlayingPace = std::strstr(info->server_name, "PipeWire") != nullptr;
+        self->serverInfoArrived = true;
+        pa_threaded_mainloop_signal(self->loop, 0);
+    }
+    std::int64_t lagCounted = 0;  // frames of lag already taken as a miss
+    Clock::time_point lastLagCheck{};
+    bool lagCheckPending = false;
+    bool catchingUp = false;
     // Tones written, oldest first, whose arrival the server has yet to confirm.
     // A hold of this program between placing a tone and libpulse's thread
     // sending it (both ours, both held alike) lets the server read past where
@@ -229,6 +265,13 @@ struct PulseOutput::State {
             self->readEstimate(now) - static_cast<std::int64_t>(framesOf((now - self->requestedAt) / 100));
         self->readAtRequest = std::max(told, carried);
         self->requestedAt = now;
+        if (self->readsAtThePlayingPace && !self->corked.load() && !self->lagCheckPending && !self->catchingUp &&
+            now - self->lastLagCheck >= kLagCheckEvery) {
+            if (pa_operation* op = pa_stream_update_timing_info(s, &State::lagChecked, self)) {
+                pa_operation_unref(op);
+                self->lagCheckPending = true;
+            }
+        }
         // Running time with no tone ahead counts towards a quiet spell; the
         // cycle comes down only between tones, never under one.
         if (!self->corked.load() && self->timeline.lastEnd() < self->readEstimate(now) && self->cycle.ran(now))
@@ -250,6 +293,76 @@ struct PulseOutput::State {
             return;
         if (pa_operation* op = pa_stream_update_timing_info(s, &State::timingUpdated, user))
             pa_operation_unref(op);
+    }
+
+    // How far the server's reading has fallen behind the clock since the anchor.
+    static void lagChecked(pa_stream* s, int success, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        self->lagCheckPending = false;
+        const auto now = Clock::now();
+        self->lastLagCheck = now;
+        const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
+        if (info == nullptr || info->read_index_corrupt != 0 || self->corked.load() || self->catchingUp)
+            return;
+        const std::int64_t readFrame = info->read_index / kFrameBytes;
+        // When the server read there: a reply that waited for us (this program
+        // was held) is older than now, and the server read on meanwhile.
+        const pa_usec_t age = pa_timeval_age(&info->timestamp);
+        const auto readAt = now - std::chrono::microseconds(std::min<pa_usec_t>(age, 10'000'000));
+        if (!self->anchor) {
+            self->anchor = ClockAnchor{readFrame, readAt};
+            return;
+        }
+        const std::int64_t lag =
+            self->anchor->frame + static_cast<std::int64_t>(framesOf(readAt - self->anchor->at)) - readFrame;
+        const auto cycleFrames = static_cast<std::int64_t>(framesOf(self->cycle.level().request));
+        // Further behind than two of its cycles (and what a rewind of PulseAudio
+        // takes back), the server has missed some: it reads slower than the clock.
+        const auto tolerated = static_cast<std::int64_t>(framesOf(kLagTolerated));
+        if (lag - self->lagCounted > 2 * cycleFrames + tolerated) {
+            self->lagCounted = lag;
+            self->serverMissed(now);
+        }
+        // Caught up in a silence only: no tone for a while, nothing awaiting its
+        // reply, so dropping the queue drops nothing heard and no key is near.
+        if (lag > cycleFrames + tolerated && now - self->lastToneEnds > kCatchUpAfter &&
+            self->timeline.lastEnd() < readFrame && self->unconfirmed.empty() && !self->deferred) {
+            if (pa_operation* op = pa_stream_flush(s, &State::flushed, self)) {
+                pa_operation_unref(op);
+                self->catchingUp = true;
+            }
+        }
+    }
+
+    static void flushed(pa_stream* s, int success, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        pa_operation* op = success ? pa_stream_update_timing_info(s, &State::caughtUp, self) : nullptr;
+        if (op != nullptr)
+            pa_operation_unref(op);
+        else
+            self->catchingUp = false;
+    }
+
+    // The queue was dropped: where the server reads and where we write now,
+    // as it tells (it counts what we wrote since), and the clock anchored there.
+    static void caughtUp(pa_stream* s, int success, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        self->catchingUp = false;
+        const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
+        if (info == nullptr || info->read_index_corrupt != 0 || info->write_index_corrupt != 0)
+            return;
+        const auto now = Clock::now();
+        self->written = info->write_index / kFrameBytes;
+        self->readAtRequest = std::min<std::int64_t>(info->read_index / kFrameBytes, self->written);
+        self->requestedAt = now;
+        const auto readAt =
+            now - std::chrono::microseconds(std::min<pa_usec_t>(pa_timeval_age(&info->timestamp), 10'000'000));
+        self->anchor = ClockAnchor{info->read_index / kFrameBytes, readAt};
+        self->lagCounted = 0;
+        self->catchUps.fetch_add(1, std::memory_order_relaxed);
     }
 
     // Under the lock: writes what the timeline holds from `from` to at least
@@ -296,6 +409,13 @@ struct PulseOutput::State {
     // estimate assumes. PulseAudio counts either.
     void send(const std::vector<std::int16_t>& block, std::int64_t blockStart)
     {
+        // Written where the server may have read already: PulseAudio rewinds
+        // its reading to take it, so its reading no longer tells of lost cycles
+        // against the clock from before; the clock is anchored afresh.
+        if (blockStart < readEstimate(Clock::now())) {
+            anchor.reset();
+            lagCounted = 0;
+        }
         pa_stream_write(stream, block.data(), block.size() * kFrameBytes, nullptr, (blockStart - written) * kFrameBytes,
                         PA_SEEK_RELATIVE);
         written = std::max(written, blockStart + static_cast<std::int64_t>(block.size()));
@@ -371,10 +491,6 @@ struct PulseOutput::State {
         const auto now = Clock::now();
         const auto cycleFrames = static_cast<std::int64_t>(framesOf(self->cycle.level().request));
         const std::int64_t cycleAhead = readFrame + cycleFrames;
-        // Further behind than two of its cycles, the server has missed some:
-        // it reads slower than the clock.
-        if (self->readEstimate(now) > cycleAhead + cycleFrames)
-            self->serverMissed(now);
         if (self->readEstimate(now) > cycleAhead) {
             self->readAtRequest = cycleAhead;
             self->requestedAt = now;
@@ -484,6 +600,11 @@ std::unique_ptr<PulseOutput> PulseOutput::Open(std::chrono::milliseconds timeout
     if (!s.waitFor([&] { return pa_context_get_state(s.context) == PA_CONTEXT_READY; }, deadline, timedOut))
         return fail(timedOut);
 
+    if (pa_operation* op = pa_context_get_server_info(s.context, &State::serverInfo, &s)) {
+        pa_operation_unref(op);
+        if (!s.waitFor([&] { return s.serverInfoArrived; }, deadline, timedOut))
+            return fail(timedOut);
+    }
     const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
     pa_proplist* streamProps = pa_proplist_new();
     pa_proplist_sets(streamProps, PA_PROP_MEDIA_NAME, "Touch tones");
@@ -528,6 +649,15 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
             bool timedOut = false;
             s.waitFor([&] { return s.timingArrived; }, Clock::now() + kTimingWait, timedOut);
         }
+        now = Clock::now();
+        // Corked, the server read nothing: the clock is anchored afresh.
+        s.anchor.reset();
+        s.lagCounted = 0;
+    }
+    if (s.catchingUp) {
+        // Where we write is known again once the server has told it after the drop.
+        bool timedOut = false;
+        s.waitFor([&] { return !s.catchingUp; }, Clock::now() + kCatchUpWait, timedOut);
         now = Clock::now();
     }
     // Placed afresh when this program was held between choosing the place and
@@ -596,6 +726,7 @@ PulseOutput::Counts PulseOutput::counts() const
     c.underruns = state_->underruns.load();
     c.rewritten = state_->rewritten.load();
     c.misses = state_->misses.load();
+    c.catchUps = state_->catchUps.load();
     c.cycle = std::chrono::milliseconds(state_->cycleMs.load());
     c.lastLatency = std::chrono::nanoseconds(state_->lastLatencyNs.load());
     return c;

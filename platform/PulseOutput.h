@@ -65,6 +65,7 @@ public:
         std::uint64_t rewritten = 0;  // arrived after the server had read past their start, written again
         std::uint64_t misses = 0;     // signs that the server missed its cycle (underruns, reading behind the clock)
         std::chrono::milliseconds cycle{0};  // the cycle the server is asked to read in now
+        std::uint64_t catchUps = 0;          // queue dropped in a silence after the server fell behind the clock
         Clock::duration lastLatency{0};      // the last tone: from its call to its start
     };
     Counts counts() const;

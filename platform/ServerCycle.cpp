@@ -8,7 +8,9 @@ bool ServerCycle::missed(Clock::time_point now)
     quietFor_ = Clock::duration{0};
     if (index_ + 1 >= kLevels.size() || (changedAt_ && now - *changedAt_ < kSettle))
         return false;
-    ++index_;
+    // A miss at the shortest cycle says the machine is too busy for short
+    // ones at all: the next is skipped (40 ms cycles still split tones there).
+    index_ = index_ == 0 ? 2 : index_ + 1;
     changedAt_ = now;
     return true;
 }

@@ -5,8 +5,8 @@
 // queued. A short cycle answers a key soonest; a server that misses its cycles
 // (its processes not scheduled in time on a busy machine, without real-time
 // priority) leaves holes in a tone, and a longer cycle gives it the slack to
-// keep up. So the cycle starts short, grows a step at each sign of a miss and
-// shrinks a step after a long spell of running without one. Pure: told the
+// keep up. So the cycle starts short, grows at each sign of a miss (from the
+// shortest straight past the next) and shrinks a step after a long spell of running without one. Pure: told the
 // evidence and the time, it says the level.
 #include <array>
 #include <chrono>

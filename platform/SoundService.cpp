@@ -468,6 +468,7 @@ SoundService::OnsetStats SoundService::onsetStats() const
         stats.rewritten = counts.rewritten;
         stats.serverMisses = counts.misses;
         stats.serverCycle = counts.cycle;
+        stats.serverCatchUps = counts.catchUps;
         stats.lastLatency = counts.lastLatency;
         return stats;
     }

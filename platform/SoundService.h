@@ -83,6 +83,7 @@ public:
         std::uint64_t rewritten = 0;               // reached the server too late, written again (servers only)
         std::uint64_t serverMisses = 0;            // signs the server missed its cycle (servers only)
         std::chrono::milliseconds serverCycle{0};  // the cycle the server reads in now (servers only)
+        std::uint64_t serverCatchUps = 0;          // queue dropped in a silence to catch up (servers only)
         std::chrono::nanoseconds lastLatency{0};
     };
     OnsetStats onsetStats() const;

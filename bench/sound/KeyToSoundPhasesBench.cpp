@@ -38,6 +38,7 @@ struct Spell {
     int missing = 0;
     std::uint64_t misses = 0;
     std::chrono::milliseconds cycle{0};
+    std::uint64_t catchUps = 0;
 };
 
 // Where the tone of a key pressed at `call` starts in the recording, or -1.
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
     for (int s = 0; s < 3; ++s) {
         const std::vector<pid_t> busy = bench::startBusyLoops(spells[s].loaded ? load : 0);
         const auto missesBefore = service.onsetStats().serverMisses;
+        const auto catchUpsBefore = service.onsetStats().serverCatchUps;
         for (int i = 0; i < presses; ++i) {
             const size_t key = static_cast<size_t>(i) % keys.size();
             calls[s].emplace_back(bench::Clock::now(), key);
@@ -103,6 +105,7 @@ int main(int argc, char** argv)
         }
         spells[s].misses = service.onsetStats().serverMisses - missesBefore;
         spells[s].cycle = service.onsetStats().serverCycle;
+        spells[s].catchUps = service.onsetStats().serverCatchUps - catchUpsBefore;
         bench::stopBusyLoops(busy);
     }
     std::this_thread::sleep_for(1500ms);
@@ -122,10 +125,11 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%-12s key to sound: first %.0f ms, last %.0f ms, median %.0f ms, p99 %.0f ms; "
-                    "%d not heard; server missed its cycle %llu times, cycle now %lld ms\n",
+                    "%d not heard; server missed its cycle %llu times, caught up %llu times, cycle now %lld ms\n",
                     spell.name, spell.latencies.front(), spell.latencies.back(), bench::median(spell.latencies),
                     bench::percentile(spell.latencies, 0.99), spell.missing,
-                    static_cast<unsigned long long>(spell.misses), static_cast<long long>(spell.cycle.count()));
+                    static_cast<unsigned long long>(spell.misses), static_cast<unsigned long long>(spell.catchUps),
+                    static_cast<long long>(spell.cycle.count()));
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The server's cycle: up a step at each miss once the last step has taken
-// hold, down a step after a quiet spell of running, never beyond its ends.
+// The server's cycle: up at each miss once the last change has taken hold, down a step after a quiet spell of running,
+// never beyond its ends.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -45,16 +45,17 @@ std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b)
 
 const CycleCase kCases[] = {
     {"StartsShort", {}, 0},
-    {"AMissStepsUp", {miss(1000ms)}, 1},
-    {"MissesWithinTheSettlingTimeAreTheOldCyclesOwn", {miss(1000ms), miss(1100ms), miss(1399ms)}, 1},
-    {"AMissAfterTheStepTookHoldStepsAgain", {miss(1000ms), miss(1400ms), miss(1800ms)}, 3},
+    {"AMissAtTheShortestSkipsTheNext", {miss(1000ms)}, 2},
+    {"MissesWithinTheSettlingTimeAreTheOldCyclesOwn", {miss(1000ms), miss(1100ms), miss(1399ms)}, 2},
+    {"AMissAfterTheStepTookHoldStepsAgain", {miss(1000ms), miss(1400ms)}, 3},
     {"NeverLongerThanTheLongest", {miss(0ms), miss(1s), miss(2s), miss(3s), miss(4s)}, 3},
-    {"AQuietSpellOfRunningStepsDown", std::vector<Event>{miss(0ms), miss(1s)} + running(1s, 31s), 1},
-    {"LessThanASpellKeepsTheLevel", std::vector<Event>{miss(0ms)} + running(0ms, 29s), 1},
+    {"AQuietSpellOfRunningStepsDown", std::vector<Event>{miss(0ms), miss(1s)} + running(1s, 31s), 2},
+    {"TwoQuietSpellsStepDownTwice", std::vector<Event>{miss(0ms)} + running(0ms, 61s), 0},
+    {"LessThanASpellKeepsTheLevel", std::vector<Event>{miss(0ms)} + running(0ms, 29s), 2},
     {"AMissStartsTheSpellAgain",
-     std::vector<Event>{miss(0ms)} + running(0ms, 20s) + std::vector<Event>{miss(20s)} + running(20s, 45s), 2},
+     std::vector<Event>{miss(0ms)} + running(0ms, 20s) + std::vector<Event>{miss(20s)} + running(20s, 45s), 3},
     // Corked for a minute: time nobody ran does not count as quiet.
-    {"TimeCorkedIsNotQuietTime", std::vector<Event>{miss(0ms)} + running(0ms, 10s) + running(70s, 80s), 1},
+    {"TimeCorkedIsNotQuietTime", std::vector<Event>{miss(0ms)} + running(0ms, 10s) + running(70s, 80s), 2},
     {"NeverShorterThanTheShortest", running(0ms, 100s), 0},
 };
 
@@ -84,7 +85,7 @@ TEST(Cycle, SaysWhenTheBufferMustFollow)
     EXPECT_TRUE(cycle.missed(origin));
     EXPECT_FALSE(cycle.missed(origin + 100ms));
     EXPECT_FALSE(cycle.ran(origin + 100ms));
-    EXPECT_EQ(cycle.level().request, 40ms);
+    EXPECT_EQ(cycle.level().request, 85ms);
 }
 
 TEST(Cycle, EveryLevelLeadsByMoreThanItsCycleAndQueuesMoreThanItsLead)
