@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -18,6 +19,7 @@
 #include "platform/SoundService.h"
 #include "platform/SoundTexts.h"
 #include "platform/ToneRender.h"
+#include "platform/UserDataDir.h"
 
 namespace {
 
@@ -28,9 +30,10 @@ using Tones = std::map<char, std::shared_ptr<const std::vector<float>>>;
 // How long the output may take to open before it counts as missing: a server
 // answers in milliseconds, libpulse gives up on one that does not in five seconds.
 constexpr auto kOpenWait = 6s;
-// After the last tone's end as the output placed it: what the server or the
-// device still holds before it is heard.
-constexpr auto kHeardMargin = 150ms;
+// After the last tone's end as the output placed it and the output's queue
+// (which the server may still hold in front of it): the sink's own latency
+// and a margin for a busy machine.
+constexpr auto kHeardMargin = 200ms;
 
 int fail(const QString& why)
 {
@@ -38,16 +41,22 @@ int fail(const QString& why)
     return 1;
 }
 
-// Each tone the plan dials, read once from the program's folder. The file
-// names come from the keypad table alone (dialer::SoundFilePath of a display
-// character), never from what was typed.
+// The file the window would play for a display character: the user's own
+// tone, else the program's. The name comes from the keypad table alone (the
+// display character's key letter), never from what was typed.
+std::string tonePath(char display)
+{
+    const std::string own = platform::UserDataDir();
+    return dialer::ToneFilePath(platform::ProgramDir(), own.empty() ? own : own + "/", display);
+}
+
+// Each tone the plan dials, read once.
 bool readTones(const dialer::SendPlan& plan, Tones& tones, std::string& unreadable)
 {
-    const std::string folder = platform::ProgramDir();
     for (const dialer::PlannedTone& tone : plan.tones) {
         if (tones.count(tone.display) != 0)
             continue;
-        const std::string path = dialer::SoundFilePath(folder, tone.display);
+        const std::string path = tonePath(tone.display);
         std::optional<std::vector<float>> samples = platform::ReadMonoTone(path);
         if (!samples) {
             unreadable = path;
@@ -87,17 +96,18 @@ int send(const dialer::DialCommand& command, const Tones& tones)
         return fail(soundProblem(sound.beginPass()));
     if (const std::string problem = sound.beginPass(); !problem.empty())
         return fail(soundProblem(problem));
-    const std::string folder = platform::ProgramDir();
     Clock::time_point lastCall;
     dialer::PlayPlan(command.plan, [&](char display) {
         lastCall = Clock::now();
-        sound.play(dialer::SoundFilePath(folder, display));
+        sound.play(tonePath(display));
     });
     // Heard, not just written: the last tone's end where the output placed it,
     // and a margin for what the server holds.
     const auto lastLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
         double(tones.at(command.plan.tones.back().display)->size()) / platform::kToneRate));
-    std::this_thread::sleep_until(lastCall + sound.startLatency() + lastLength + kHeardMargin);
+    const auto queue = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(double(sound.deviceBufferFrames()) / std::max(sound.deviceRate(), 1)));
+    std::this_thread::sleep_until(lastCall + sound.startLatency() + lastLength + queue + kHeardMargin);
     // An output lost on the way means the tones were not all heard.
     if (!sound.hasDevice())
         return fail(soundProblem(sound.beginPass()));
