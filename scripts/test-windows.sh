@@ -12,10 +12,14 @@ build=build/win64
 # The Linux build's DTMF decoder hears the Windows program's dial under Wine.
 decoder="$PWD/build/test/tests/package/decode_dtmf_raw"
 [ -x "$decoder" ] || decoder=""
+# The Linux build's program, whose --wav the Windows program's must match.
+linux_program="$PWD/build/test/bin/kalvoro"
+[ -x "$linux_program" ] || linux_program=""
 started=$(date +%s)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Debug \
-  -DKALVORO_GUI=OFF -DKALVORO_SOUND=OFF -DKALVORO_BENCH=OFF -DKALVORO_DTMF_DECODER="$decoder"
+  -DKALVORO_GUI=OFF -DKALVORO_SOUND=OFF -DKALVORO_BENCH=OFF -DKALVORO_DTMF_DECODER="$decoder" \
+  -DKALVORO_LINUX_PROGRAM="$linux_program"
 cmake --build "$build" --parallel 2
 built=$(date +%s)
 
