@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,11 @@ struct WavCase {
     int delaySteps;  // 0: the default, no --delay given
 };
 
+void PrintTo(const WavCase& c, std::ostream* out)
+{
+    *out << c.sequence << " at delay " << (c.delaySteps == 0 ? 18 : c.delaySteps);
+}
+
 class WavFile : public ::testing::TestWithParam<WavCase> {};
 
 TEST_P(WavFile, DecodesAsTheSequenceWithEveryToneOnItsDelayToTheSample)
@@ -155,7 +161,8 @@ std::string WavCaseName(const ::testing::TestParamInfo<WavCase>& info)
 INSTANTIATE_TEST_SUITE_P(Sequences, WavFile,
                          ::testing::Values(WavCase{"1234567890ABCD*#", 0}, WavCase{"159d", 15}, WavCase{"*#+0", 25},
                                            WavCase{"12,3", 20}, WavCase{"a,,b", 16}, WavCase{"7,", 22}, WavCase{"5", 0},
-                                           WavCase{"1,,,,2", 15}, WavCase{"0000", 19}));
+                                           WavCase{"1,,,,2", 15}, WavCase{"0000", 19}),
+                         WavCaseName);
 
 struct RefusedCase {
     std::vector<std::string> args;  // "FILE" stands for a file in a fresh folder
