@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the core (dialer/, phonebook/, the profile file) and the Windows
-# program for 64-bit Windows with mingw-w64 and runs the suites, a dial and the
-# installer under Wine, in a Wine prefix of the build's own with one
+# program for 64-bit Windows with mingw-w64 and runs the suites, a dial, --wav
+# against the Linux build's and the installer under Wine, in a Wine prefix of the build's own with one
 # persistent wineserver for the whole run. Then builds the 32-bit program and
 # its zip, and checks what they hold; they are not run (Debian's 64-bit Wine
 # cannot run 32-bit programs).
