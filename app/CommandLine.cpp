@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "dialer/TelNumber.h"
+#include "dialer/CommandLineNumber.h"
 
 namespace {
 
@@ -129,14 +129,14 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         result.output = QCoreApplication::translate("CommandLine", "Give one number at most.") + QLatin1Char('\n');
         return result;
     }
-    // An empty argument, as some launchers pass for a missing number, asks for nothing.
-    if (positional.size() == 1 && !positional.front().trimmed().isEmpty()) {
+    if (positional.size() == 1) {
         const QByteArray text = positional.front().toUtf8();
-        const std::string_view view(text.constData(), size_t(text.size()));
-        result.number = dialer::TelNumber(view);
-        if (!result.number)
+        const dialer::CommandLineNumber read =
+            dialer::ReadCommandLineNumber(std::string_view(text.constData(), size_t(text.size())));
+        result.number = read.number;
+        if (!read.refused.empty())
             result.numberError = QCoreApplication::translate("CommandLine", "Not a number to dial: %1")
-                                     .arg(QString::fromStdString(dialer::PrintableExcerpt(view)));
+                                     .arg(QString::fromStdString(read.refused));
     }
     return result;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/InstanceRequest.h"
 
-#include "dialer/Keypad.h"
+#include "dialer/CommandLineNumber.h"
 
 namespace instance {
 
@@ -24,11 +24,8 @@ std::optional<Request> ParseRequest(std::string_view line)
     if (line.substr(0, kDial.size()) != kDial)
         return std::nullopt;
     const std::string_view number = line.substr(kDial.size());
-    if (number.empty() || number.size() > dialer::kMaxTelText)
+    if (!dialer::IsDisplayText(number))
         return std::nullopt;
-    for (const char c : number)
-        if (dialer::KeyForDisplay(c) == nullptr)
-            return std::nullopt;
     return Request{Request::Kind::Dial, std::string(number)};
 }
 

@@ -50,6 +50,11 @@ QString MessageText(const platform::UserMessage& message)
         return QCoreApplication::translate("Messages", "%1 is reached through another user's link, or leads to another "
                                                        "user's file; Kalvoro does not follow such a link")
             .arg(Arg(message, 0));
+    case MessageId::PhoneBookMovedTo:
+        return QCoreApplication::translate("Messages",
+                                           "The program's folder cannot be written to, so the phone book is now kept "
+                                           "here: %1")
+            .arg(Arg(message, 0));
     }
     return QString::fromStdString(platform::Describe(message));
 }

@@ -14,16 +14,14 @@
 #include <algorithm>
 
 #include "dialer/KeyCodes.h"
-#include "dialer/Keypad.h"
+#include "dialer/NumberField.h"
 #include "forms/DialogFrame.h"
 #include "forms/ErrorBox.h"
 #include "forms/ModalResult.h"
+#include "forms/NumberFieldValidator.h"
 #include "forms/VirtualKeys.h"
 
 namespace {
-
-// The number's limit for typing; what the program puts in may be longer.
-constexpr int kNumberTypingLimit = 8;
 
 // The character a key press types, as the old character message carried it:
 // none for keys that type nothing (arrows, Delete) and for Escape, which the
@@ -66,6 +64,11 @@ TfrmEdit::TfrmEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->btnCancel->setAutoDefault(false);
     ui->btnCancel->setDefault(false);
 
+    // The typing limit and the keys are the validator's, on every way in: a
+    // length limit of the field would cut a paste before it is filtered.
+    numberFilter_ = new NumberFieldValidator(ui->edtNumber);
+    ui->edtNumber->setValidator(numberFilter_);
+
     connect(ui->btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     for (QObject* watched : {static_cast<QObject*>(ui->edtQRA), static_cast<QObject*>(ui->edtNumber),
@@ -78,9 +81,7 @@ TfrmEdit::~TfrmEdit() = default;
 void TfrmEdit::fill(const QString& name, const QString& number)
 {
     ui->edtQRA->setText(name);
-    // Set here only: a change of the limit sets the text anew, which would put
-    // the cursor at the end in the middle of the user's editing.
-    ui->edtNumber->setMaxLength(std::max<int>(kNumberTypingLimit, int(number.size())));
+    numberFilter_->setFilled(number);
     ui->edtNumber->setText(number);
 }
 
@@ -110,7 +111,7 @@ void TfrmEdit::edtQRAKeyDown(int key)
 void TfrmEdit::edtNumberKeyPress(char& key)
 {
     // Tab and Enter pass for the focus moves; a key's caption is what the file keeps.
-    const bool allowed = key == '\t' || key == '\r' || (key != 0 && dialer::KeyForCaption(key) != nullptr);
+    const bool allowed = key == '\t' || key == '\r' || dialer::IsNumberFieldCharacter(key);
     if (!allowed)
         key = 0;
 }

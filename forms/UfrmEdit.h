@@ -12,6 +12,7 @@
 namespace Ui {
 class TfrmEdit;
 }
+class NumberFieldValidator;
 class QShowEvent;
 
 class TfrmEdit : public QDialog {
@@ -22,7 +23,7 @@ public:
     ~TfrmEdit() override;
 
     // Puts a name and a number into the fields. A number longer than the
-    // field's limit is shown and kept whole: the limit restricts typing only.
+    // typing limit is shown and kept whole while the user only deletes from it.
     void fill(const QString& name, const QString& number);
     // The texts as they stand in the fields.
     QString name() const;
@@ -48,4 +49,5 @@ private:
     void postFocusMove(bool next);
 
     std::unique_ptr<Ui::TfrmEdit> ui;
+    NumberFieldValidator* numberFilter_ = nullptr;
 };

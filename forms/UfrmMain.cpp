@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QSlider>
 #include <QSvgRenderer>
 
 #include <iterator>
@@ -56,6 +57,20 @@ QIcon windowIcon()
 QString fromBytes(const std::string& text)
 {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// The slider's keys as the trackbar has them: Up and Page Up move it down,
+// Down and Page Down up (Qt's slider goes the other way). Left, Right, Home and
+// End already agree.
+bool MoveAsTrackBar(QSlider& slider, const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Up: slider.triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Down: slider.triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    case Qt::Key_PageUp: slider.triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+    case Qt::Key_PageDown: slider.triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -233,6 +248,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             target = this;
         if (watched == target)
             previewKey(static_cast<QKeyEvent*>(event));
+        if (watched == ui->TrackBar && MoveAsTrackBar(*ui->TrackBar, *static_cast<QKeyEvent*>(event)))
+            return true;
     }
     // The key is not swallowed: the focused control still gets it.
     return QWidget::eventFilter(watched, event);

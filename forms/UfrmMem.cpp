@@ -19,6 +19,7 @@
 #include "dialer/KeyCodes.h"
 #include "forms/DialogFrame.h"
 #include "forms/ErrorBox.h"
+#include "forms/MessageText.h"
 #include "forms/ModalResult.h"
 #include "forms/UfrmEdit.h"
 #include "forms/VirtualKeys.h"
@@ -137,7 +138,7 @@ void TfrmMem::SpeedButton1Click()
         frmEdit->fill(QString(), QString());
         if (frmEdit->exec() != mrOk)
             return;
-        book().store({}, Utf8(frmEdit->name()), Utf8(frmEdit->number()));
+        tellNotice(book().store({}, Utf8(frmEdit->name()), Utf8(frmEdit->number())));
         ReloadList();
     });
 }
@@ -148,7 +149,7 @@ void TfrmMem::SpeedButton3Click()
         const phonebook::Entry entry = book().entry(selectedName());
         frmEdit->fill(Shown(entry.name.shown), Shown(entry.number.shown));
         if (frmEdit->exec() == mrOk)
-            book().store(entry, Utf8(frmEdit->name()), Utf8(frmEdit->number()));
+            tellNotice(book().store(entry, Utf8(frmEdit->name()), Utf8(frmEdit->number())));
         ReloadList();
     });
 }
@@ -232,6 +233,12 @@ bool TfrmMem::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmMem::tellNotice(const std::optional<platform::UserMessage>& notice)
+{
+    if (notice)
+        QMessageBox::information(this, QApplication::applicationName(), MessageText(*notice));
 }
 
 QListWidgetItem* TfrmMem::visibleSelection() const

@@ -51,6 +51,8 @@ protected:
 
 private:
     const phonebook::PhoneBook& book();
+    // What the phone book has to tell the user after a store, in a box of its own.
+    void tellNotice(const std::optional<platform::UserMessage>& notice);
     // The current item while it is shown selected; none otherwise.
     QListWidgetItem* visibleSelection() const;
     // The selected item's name; fails as the old list did without one.

@@ -16,7 +16,7 @@ MemoryFileLocation ChooseMemoryFile(const std::string& programDir, bool programD
 {
     if (programDirWritable && !installedCopy)
         return {programDir + kFileName, {}};
-    return {userDataDir + platform::kPathSeparator + kFileName, programDir + kFileName};
+    return {userDataDir + platform::kPathSeparator + kFileName, programDir + kFileName, !installedCopy};
 }
 
 MemoryFileLocation LocateMemoryFile()

@@ -15,6 +15,9 @@ struct MemoryFileLocation {
     // A memory file beside an installed program, read while `path` does not
     // exist yet and copied there on the first store; empty in portable use.
     std::string shippedPath;
+    // A portable copy whose folder cannot be written keeps its phone book in
+    // the user's folder instead, where the user would not look for it.
+    bool movedFromProgramDir = false;
 };
 
 // The choice, made from its inputs alone.

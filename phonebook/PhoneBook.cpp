@@ -89,8 +89,10 @@ Entry PhoneBook::entry(const StoredText& name) const
     return {name, Shown(LookUpNumber(name.bytes))};
 }
 
-void PhoneBook::store(const Entry& before, const std::string& name, const std::string& number) const
+std::optional<platform::UserMessage> PhoneBook::store(const Entry& before, const std::string& name,
+                                                      const std::string& number) const
 {
+    const bool beginsMovedBook = location_.movedFromProgramDir && !platform::FileExists(location_.path);
     fileToChange().update([&](const std::optional<std::string>& text) {
         const Encoding encoding = DetectEncoding(text.value_or(std::string()));
         const std::string nameBytes = name == before.name.shown ? before.name.bytes : StoredBytes(name, encoding);
@@ -100,6 +102,9 @@ void PhoneBook::store(const Entry& before, const std::string& name, const std::s
         platform::profile::checkStorableValue(numberBytes);
         return platform::profile::withValue(text, kSection, storedName, numberBytes);
     });
+    if (!beginsMovedBook)
+        return std::nullopt;
+    return platform::UserMessage{platform::MessageId::PhoneBookMovedTo, {location_.path}};
 }
 
 bool PhoneBook::remove(const StoredText& name) const

@@ -4,11 +4,13 @@
 // goes through this class. The dialogs only show and collect text (UTF-8);
 // everything about bytes and places is decided here.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "phonebook/MemoryFileLocation.h"
 #include "platform/ProfileFile.h"
+#include "platform/UserMessage.h"
 
 namespace phonebook {
 
@@ -68,8 +70,11 @@ public:
     // name from a Windows-1250 file stays the same entry and a long number
     // stays whole; new text is written in the file's own encoding, decided from
     // the same read the store is made from. Throws the user-facing reason when
-    // it cannot be stored; nothing is written then.
-    void store(const Entry& before, const std::string& name, const std::string& number) const;
+    // it cannot be stored; nothing is written then. Returns a notice for the
+    // user when this store began a phone book moved out of the program's
+    // folder (it says where it now lives), once: the file exists from then on.
+    std::optional<platform::UserMessage> store(const Entry& before, const std::string& name,
+                                               const std::string& number) const;
 
     // Removes a listed name's line: the first of that name where the file
     // holds it twice, so the other then shows with its own number. False when

@@ -20,6 +20,7 @@ const char* IdName(MessageId id)
     case MessageId::NotAPhoneBook: return "NotAPhoneBook";
     case MessageId::PhoneBookTooLarge: return "PhoneBookTooLarge";
     case MessageId::LinkNotFollowed: return "LinkNotFollowed";
+    case MessageId::PhoneBookMovedTo: return "PhoneBookMovedTo";
     }
     return "UnknownMessage";
 }

@@ -23,6 +23,7 @@ enum class MessageId {
     NotAPhoneBook,      // the path: not an ordinary file (a FIFO, a device)
     PhoneBookTooLarge,  // the path: larger than any phone book (platform::kMaxFileBytes)
     LinkNotFollowed,    // the path: reached through a link of another user's, or to another user's file
+    PhoneBookMovedTo,   // the phone book's new path: the program's own folder cannot be written
 };
 
 struct UserMessage {

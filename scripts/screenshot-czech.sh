@@ -99,7 +99,7 @@ sleep 0.3
 shot "$E_X" "$E_Y" "$E_WIDTH" "$E_HEIGHT" 24 24 czech-item.png
 
 # OK stores the name, which holds "=": the error box says why it cannot.
-xdotool key alt+o
+xdotool key alt+k
 box=$(box_window)
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell --prefix B_ "$box")"

@@ -34,12 +34,41 @@ trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EX
 wine wineboot --init
 ctest --test-dir "$build" --output-on-failure -j2
 
+# What a download holds: the program stripped of its debug sections, its 17
+# tones (# as well as H and K) and the licences, in one folder.
+check_zip() {
+  local zip=$1 objdump=$2 expected held unpacked sections
+  expected=$(printf '%s\n' Kalvoro/ Kalvoro/kalvoro.exe Kalvoro/{0,1,2,3,4,5,6,7,8,9,A,B,C,D,H,K,#}.wav \
+    Kalvoro/LICENSE.txt Kalvoro/THIRD-PARTY-NOTICES.txt | sort)
+  held=$(cmake -E tar tf "$zip" | sort)
+  if [ "$held" != "$expected" ]; then
+    echo "$zip does not hold the program, its 17 tones and the licences:" >&2
+    diff <(echo "$expected") <(echo "$held") >&2 || true
+    return 1
+  fi
+  unpacked=$(mktemp -d)
+  (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
+  sections=$("$objdump" -h "$unpacked/Kalvoro/kalvoro.exe" | awk '$2 ~ /^\.(debug|zdebug)/ {print $2}')
+  cmp -s LICENSE "$unpacked/Kalvoro/LICENSE.txt" || { echo "$zip: LICENSE.txt is not the GPL's text" >&2; return 1; }
+  grep -q "GCC Runtime Library Exception" "$unpacked/Kalvoro/THIRD-PARTY-NOTICES.txt" ||
+    { echo "$zip: the notice does not name the runtime's licences" >&2; return 1; }
+  rm -rf "$unpacked"
+  if [ -n "$sections" ]; then
+    echo "$zip: kalvoro.exe has debug sections:" $sections >&2
+    return 1
+  fi
+}
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+check_zip "$build/kalvoro-$version-win64.zip" x86_64-w64-mingw32-objdump
+echo "$build/kalvoro-$version-win64.zip holds the stripped program, its tones and the licences"
+
 finished=$(date +%s)
 echo "Windows suites: build $((built - started)) s, Wine and tests $((finished - built)) s"
 
 # The 32-bit program and its zip only: no tests, no installer.
 build32=build/win32
-cmake -S . -B "$build32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Debug \
+# Built as it is shipped: optimised.
+cmake -S . -B "$build32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
   -DKALVORO_GUI=OFF -DKALVORO_SOUND=OFF -DKALVORO_BENCH=OFF -DKALVORO_TESTS=OFF
 cmake --build "$build32" --target windows_zip --parallel 2
 built32=$(date +%s)
@@ -50,15 +79,7 @@ case "$kind" in
   "PE32 executable (GUI) Intel 80386"*) ;;
   *) echo "$exe32 is not a 32-bit Windows GUI program: $kind" >&2; exit 1 ;;
 esac
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build32/CMakeCache.txt")
 zip32="$build32/kalvoro-$version-win32.zip"
-# The program and the 17 tones (# as well as H and K), in one folder.
-expected=$(printf '%s\n' Kalvoro/ Kalvoro/kalvoro.exe Kalvoro/{0,1,2,3,4,5,6,7,8,9,A,B,C,D,H,K,#}.wav | sort)
-held=$(cmake -E tar tf "$zip32" | sort)
-if [ "$held" != "$expected" ]; then
-  echo "$zip32 does not hold the program and its 17 tones:" >&2
-  diff <(echo "$expected") <(echo "$held") >&2 || true
-  exit 1
-fi
-echo "32-bit program (built, not run): $kind; $zip32 holds it and its 17 tones"
+check_zip "$zip32" i686-w64-mingw32-objdump
+echo "32-bit program (built, not run): $kind; $zip32 holds it stripped, its 17 tones and the licences"
 echo "32-bit build: $((built32 - finished)) s"

@@ -159,6 +159,10 @@
         <translation>%1 vede přes odkaz jiného uživatele nebo na soubor jiného uživatele; takový odkaz Kalvoro nenásleduje</translation>
     </message>
     <message>
+        <source>The program&apos;s folder cannot be written to, so the phone book is now kept here: %1</source>
+        <translation>Do složky programu nelze zapisovat, telefonní seznam je proto nyní uložen zde: %1</translation>
+    </message>
+    <message>
         <source>no PulseAudio or PipeWire sound server is running</source>
         <translation>neběží žádný zvukový server PulseAudio ani PipeWire</translation>
     </message>
@@ -195,7 +199,7 @@
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation>&amp;OK</translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>Cancel</source>

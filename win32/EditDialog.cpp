@@ -4,8 +4,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
-#include "dialer/Keypad.h"
+#include "dialer/NumberField.h"
+#include "win32/ButtonPictures.h"
 #include "win32/ModalLoop.h"
 #include "win32/Text.h"
 #include "win32/Tr.h"
@@ -16,8 +19,52 @@ namespace win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TfrmEdit";
-constexpr int kNumberTypingLimit = 8;
 constexpr int kOkId = 1, kCancelId = 2;
+
+// Characters beyond ASCII are never a key: they stand as one that is none, so
+// places in the text stay places in the core's text.
+std::string Ascii(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t c : text)
+        out += c < 0x80 ? char(c) : '\x7F';
+    return out;
+}
+
+std::wstring FieldText(HWND field)
+{
+    std::wstring text(std::size_t(GetWindowTextLengthW(field)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(field, text.data(), int(text.size()))));
+    return text;
+}
+
+std::wstring ClipboardText(HWND owner)
+{
+    std::wstring text;
+    if (!OpenClipboard(owner))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// What `inserted` leaves in the number field over its selection, as typing
+// those characters would; nullopt when nothing would go in.
+std::optional<std::wstring> NumberFieldKeeps(HWND field, const std::wstring& inserted)
+{
+    DWORD start = 0, end = 0;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const auto result = dialer::NumberFieldInsert(Ascii(FieldText(field)), start, end - start, Ascii(inserted));
+    if (!result)
+        return std::nullopt;
+    return Widen(result->text.substr(start, result->cursor - start));
+}
 
 }  // namespace
 
@@ -39,7 +86,9 @@ TfrmEdit::TfrmEdit(HINSTANCE instance, HWND owner) : owner_(owner)
     btnOk = child(L"BUTTON", TrW("TfrmEdit", "O&k").c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, 164, 36, 75, 25, kOkId);
     btnCancel =
         child(L"BUTTON", TrW("TfrmEdit", "Cancel").c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, 244, 36, 75, 25, kCancelId);
-    SendMessageW(edtNumber, EM_SETLIMITTEXT, kNumberTypingLimit, 0);
+    SetButtonPicture(btnOk, ButtonPicture::Ok);
+    SetButtonPicture(btnCancel, ButtonPicture::Cancel);
+    SendMessageW(edtNumber, EM_SETLIMITTEXT, dialer::kNumberTypingLimit, 0);
     SetWindowSubclass(edtQRA, FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
     SetWindowSubclass(edtNumber, FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -54,7 +103,8 @@ void TfrmEdit::fill(const std::string& name, const std::string& number)
 {
     SetWindowTextW(edtQRA, Widen(name).c_str());
     // Set here only, before the text: the limit restricts typing, never what was stored.
-    SendMessageW(edtNumber, EM_SETLIMITTEXT, std::max<std::size_t>(kNumberTypingLimit, Widen(number).size()), 0);
+    SendMessageW(edtNumber, EM_SETLIMITTEXT, std::max<std::size_t>(dialer::kNumberTypingLimit, Widen(number).size()),
+                 0);
     SetWindowTextW(edtNumber, Widen(number).c_str());
 }
 
@@ -115,10 +165,26 @@ LRESULT CALLBACK TfrmEdit::FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, 
         // Tab, Enter and the keypad's captions pass; so do the editing
         // shortcuts (Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A), which type nothing.
         const bool shortcut = c == 0x1A || c == 0x18 || c == 0x03 || c == 0x16 || c == 0x01;
-        const bool allowed =
-            c == '\t' || c == '\r' || shortcut || (c < 0x80 && dialer::KeyForCaption(char(c)) != nullptr);
-        if (!allowed)
+        const bool key = c < 0x80 && dialer::IsNumberFieldCharacter(char(c));
+        if (!(c == '\t' || c == '\r' || shortcut || key))
             return 0;
+        // A key that would make the number longer than typing may is refused,
+        // over a selection too: the field's own limit lets a long stored number be.
+        if (key && !NumberFieldKeeps(hwnd, std::wstring(1, wchar_t(c))))
+            return 0;
+    }
+    // Every paste (Ctrl+V, the context menu) comes as WM_PASTE; the field's
+    // Shift+Insert pastes without it, so it is turned into one.
+    if (msg == WM_KEYDOWN && hwnd == self->edtNumber && wp == VK_INSERT && GetKeyState(VK_SHIFT) < 0 &&
+        GetKeyState(VK_CONTROL) >= 0) {
+        SendMessageW(hwnd, WM_PASTE, 0, 0);
+        return 0;
+    }
+    if (msg == WM_PASTE && hwnd == self->edtNumber) {
+        // What typing the clipboard's characters would have left, and no more.
+        if (const auto kept = NumberFieldKeeps(hwnd, ClipboardText(self->hwnd_)))
+            SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(kept->c_str()));
+        return 0;
     }
     if (msg == WM_GETDLGCODE && (wp == VK_RETURN))
         return DLGC_WANTALLKEYS;

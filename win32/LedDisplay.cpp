@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "glyphs/SegmentGlyphs.h"
+#include "win32/Text.h"
 #include "win32/WindowClass.h"
 
 namespace win32 {
@@ -92,6 +93,8 @@ void SetLedCaption(HWND led, const std::string& caption)
 {
     if (LedState* state = StateOf(led); state && state->caption != caption) {
         state->caption = caption;
+        // Also its window text, which screen readers and the window tests read.
+        SetWindowTextW(led, Widen(caption).c_str());
         InvalidateRect(led, nullptr, FALSE);
     }
 }

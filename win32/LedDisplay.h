@@ -11,8 +11,8 @@ namespace win32 {
 // Registers the window class "TLEDLabel" once.
 void RegisterLedDisplay(HINSTANCE instance);
 
-// Sets the caption, which redraws the control; the dialer holds the text, so
-// nothing reads it back.
+// Sets the caption, which redraws the control and becomes its window text;
+// the dialer holds the text, so the program never reads it back.
 void SetLedCaption(HWND led, const std::string& caption);
 
 }  // namespace win32

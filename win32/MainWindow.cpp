@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dialer/CommandLineNumber.h"
 #include "dialer/Keypad.h"
 #include "dialer/TelNumber.h"
 #include "win32/BalloonHints.h"
@@ -185,11 +186,12 @@ LRESULT TfrmMain::onMessage(UINT msg, WPARAM wp, LPARAM lp)
         if (IsIconic(hwnd_))
             ShowWindow(hwnd_, SW_RESTORE);
         SetForegroundWindow(hwnd_);
-        // Only what the keypad could have typed is taken.
-        if (data->cbData > 0 && data->cbData <= dialer::kMaxTelText + 1) {
+        // The sender read its command line already: what it hands over is
+        // display text, taken only when the keypad could have typed it.
+        if (data->cbData > 1 && data->cbData <= dialer::kMaxTelText + 1) {
             const std::string text(static_cast<const char*>(data->lpData), data->cbData - 1);
-            if (auto number = dialer::TelNumber(text))
-                handedNumber_ = *number;
+            if (dialer::IsDisplayText(text))
+                handedNumber_ = text;
         }
         afterMessage();
         return TRUE;

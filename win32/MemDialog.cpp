@@ -76,6 +76,9 @@ TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation l
                               hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance, nullptr);
     SendMessageW(ListBox, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
     SendMessageW(ListBox, LB_SETITEMHEIGHT, 0, 13);
+    // Its whole lines were counted at the font's own item height when it was
+    // made: sized again, it shows 19 lines of 13 in 201 x 251.
+    SetWindowPos(ListBox, nullptr, 0, 0, 201, 251, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     auto button = [&](int x, int id, const wchar_t* name) {
         return CreateWindowExW(0, L"BUTTON", name, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, 260, 30, 30, hwnd_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
@@ -151,7 +154,7 @@ void TfrmMem::SpeedButton1Click()
         frmEdit->fill({}, {});
         if (frmEdit->showModal() != kOk)
             return;
-        book_.store({}, frmEdit->name(), frmEdit->number());
+        tellNotice(book_.store({}, frmEdit->name(), frmEdit->number()));
         ReloadList();
     });
 }
@@ -162,7 +165,7 @@ void TfrmMem::SpeedButton3Click()
         const phonebook::Entry entry = book_.entry(selectedName());
         frmEdit->fill(entry.name.shown, entry.number.shown);
         if (frmEdit->showModal() == kOk)
-            book_.store(entry, frmEdit->name(), frmEdit->number());
+            tellNotice(book_.store(entry, frmEdit->name(), frmEdit->number()));
         ReloadList();
     });
 }
@@ -186,6 +189,12 @@ void TfrmMem::SpeedButton2Click()
         if (!names_.empty())
             SendMessageW(ListBox, LB_SETCURSEL, WPARAM(std::min<LRESULT>(row, LRESULT(names_.size()) - 1)), 0);
     });
+}
+
+void TfrmMem::tellNotice(const std::optional<platform::UserMessage>& notice)
+{
+    if (notice)
+        MessageBoxW(hwnd_, Widen(MessageText(*notice)).c_str(), L"Kalvoro", MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmMem::ListBoxDblClick()
@@ -243,6 +252,12 @@ LRESULT TfrmMem::onMessage(UINT msg, WPARAM wp, LPARAM lp)
         DrawPicture(item->hDC, r, int(item->CtlID));
         return TRUE;
     }
+    case WM_ACTIVATE:
+        // The list holds the focus: back from the item editor, an error box
+        // or the Delete question, the arrows and Delete work on it at once.
+        if (LOWORD(wp) != WA_INACTIVE)
+            SetFocus(ListBox);
+        return 0;
     case WM_CLOSE: result_ = kCancel; return 0;
     default: break;
     }

@@ -43,6 +43,8 @@ private:
     std::optional<std::size_t> visibleSelection() const;
     const phonebook::StoredText& selectedName() const;
     void pickSelected();
+    // What the phone book has to tell the user after a store, in a box of its own.
+    void tellNotice(const std::optional<platform::UserMessage>& notice);
     template <class F>
     void guarded(F&& f);
 

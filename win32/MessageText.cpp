@@ -29,6 +29,9 @@ std::string MessageText(const platform::UserMessage& message)
         source = "%1 is reached through another user's link, or leads to another user's file; Kalvoro does not follow "
                  "such a link";
         break;
+    case MessageId::PhoneBookMovedTo:
+        source = "The program's folder cannot be written to, so the phone book is now kept here: %1";
+        break;
     }
     if (source == nullptr)
         return platform::Describe(message);

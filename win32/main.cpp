@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dialer/CommandLineNumber.h"
 #include "dialer/DialCommand.h"
-#include "dialer/TelNumber.h"
 #include "phonebook/MemoryFileLocation.h"
 #include "platform/ProgramDir.h"
 #include "platform/UserDataDir.h"
@@ -38,19 +38,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         LocalFree(argv);
         return win32::RunDialCommand(args);
     }
-    std::optional<std::string> number;
+    dialer::CommandLineNumber read;
+    if (argc > 1)
+        read = dialer::ReadCommandLineNumber(args.front());
+    const std::optional<std::string>& number = read.number;
     std::string numberError;
-    if (argc > 1) {
-        const std::string text = win32::Narrow(argv[1]);
-        // An empty argument, as some launchers pass, asks for nothing.
-        if (text.find_first_not_of(' ') != std::string::npos) {
-            number = dialer::TelNumber(text);
-            if (!number) {
-                numberError = win32::Tr("CommandLine", "Not a number to dial: %1");
-                if (const auto at = numberError.find("%1"); at != std::string::npos)
-                    numberError.replace(at, 2, dialer::PrintableExcerpt(text));
-            }
-        }
+    if (!read.refused.empty()) {
+        numberError = win32::Tr("CommandLine", "Not a number to dial: %1");
+        if (const auto at = numberError.find("%1"); at != std::string::npos)
+            numberError.replace(at, 2, read.refused);
     }
     LocalFree(argv);
 

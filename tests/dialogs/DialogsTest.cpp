@@ -158,7 +158,9 @@ TEST_F(Dialogs, WindowsAreBuiltAsDefined)
     }
     EXPECT_EQ(edtQRA->geometry(), QRect(76, 8, 245, 21));
     EXPECT_EQ(edtNumber->geometry(), QRect(76, 36, 77, 21));
-    EXPECT_EQ(edtNumber->maxLength(), 8);
+    // The number's limit of eight typed keys is its validator's (see the
+    // typing and paste tests): a length limit would cut a paste before it is filtered.
+    EXPECT_NE(edtNumber->validator(), nullptr);
     EXPECT_EQ(btnOk->geometry(), QRect(164, 36, 75, 25));
     EXPECT_EQ(btnCancel->geometry(), QRect(244, 36, 75, 25));
     EXPECT_EQ(btnOk->text(), "O&k");
@@ -280,6 +282,43 @@ TEST_F(Dialogs, AddStoresTheEntry)
     });
     EXPECT_EQ(mem->exec(), mrCancel);
     EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=1\r\nAnna=456\r\n");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
+// A portable copy whose folder cannot be written keeps its phone book in the
+// user's folder: the first store says so in a box naming the file; the next
+// says nothing.
+TEST_F(Dialogs, FirstStoreOfAMovedPhoneBookSaysWhereItLives)
+{
+    const std::string moved = dir.file("data") + "/Kalvoro.mem";
+    mem->setMemoryFile({moved, dir.file("program-Kalvoro.mem"), true});
+    QStringList told;
+    auto add = [&](const char* name) {
+        return std::vector<testsupport::Step>{
+            [&] { SpeedButton1->click(); },
+            [&, name] {
+                QTest::keyClicks(edtQRA, name);
+                QTest::keyClicks(edtNumber, "1");
+                QTest::mouseClick(btnOk, Qt::LeftButton);  // a box, if any, stays in its loop
+            },
+            [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    told << box->windowTitle() + ": " + box->text();
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+            },
+        };
+    };
+    std::vector<testsupport::Step> steps = add("Anna");
+    for (auto& step : add("Petr"))
+        steps.push_back(step);
+    steps.push_back([&] { QTest::keyClick(ListBox, Qt::Key_Escape); });
+    RunScript(steps);
+    EXPECT_EQ(mem->exec(), mrCancel);
+    EXPECT_EQ(told, QStringList({"Kalvoro: The program's folder cannot be written to, so the phone book is now kept "
+                                 "here: " +
+                                 QString::fromStdString(moved)}));
+    EXPECT_EQ(ReadBytes(moved), "[Memory]\r\nAnna=1\r\nPetr=1\r\n");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
@@ -751,8 +790,12 @@ TEST_F(Dialogs, NumberFieldEditsWhereTheUserIs)
         {"a refused ninth key leaves the cursor", "12345678", 3, 0, "9{Del}", "1235678"},
         {"undo puts back what Delete took", "12345", 0, 0, "{Del}{Del}{Undo}7", "712345"},
         {"paste where the cursor is, cut to the limit", "1234", 2, 0, "{Paste}", "12567834"},
-        {"a long stored number edited in its middle", "123456789012", 4, 1, "0", "123406789012"},
-        {"a long stored number cannot grow", "123456789012", 12, 0, "3{Left}{Del}4", "123456789014"},
+        {"a long stored number takes no key, not even over a selection", "123456789012", 4, 1, "0", "123456789012"},
+        {"a long stored number cannot grow, and deleting keeps it long", "123456789012", 12, 0, "3{Left}{Del}4",
+         "12345678901"},
+        {"a long stored number wholly selected and retyped keeps eight", "123456789012", 12, 0,
+         "{SelectAll}987654321098", "98765432"},
+        {"a long stored number cut to seven takes one more", "123456789012", 7, 5, "{Del}99", "12345679"},
     };
     for (const NumberEditRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -787,6 +830,8 @@ TEST_F(Dialogs, NumberFieldEditsWhereTheUserIs)
                         QTest::keySequence(edtNumber, QKeySequence::Undo);
                     else if (name == "Paste")
                         QTest::keySequence(edtNumber, QKeySequence::Paste);
+                    else if (name == "SelectAll")
+                        QTest::keySequence(edtNumber, QKeySequence::SelectAll);
                     else if (name == "SelectLeft")
                         QTest::keyClick(edtNumber, Qt::Key_Left, Qt::ShiftModifier);
                     else
@@ -800,6 +845,86 @@ TEST_F(Dialogs, NumberFieldEditsWhereTheUserIs)
         EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=" + row.stored.toStdString() + "\r\n");
         EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
     }
+}
+
+struct PasteRow {
+    const char* what;
+    QString start;
+    int cursor;
+    int selectionLength;  // selected from the cursor to the right
+    QString clipboard;
+    QString stored;
+};
+
+// A paste leaves in the number field what typing the same characters would
+// have: the keys only, in order, up to the limit; the same on every way a
+// paste comes in.
+TEST_F(Dialogs, PasteLeavesWhatTypingWould)
+{
+    const PasteRow rows[] = {
+        {"separators and lower case dropped", "", 0, 0, "12-ab", "12"},
+        {"a number as written", "", 0, 0, "+420 (602) 123-456", "42060212"},
+        {"keys kept in order, filtered before the limit", "", 0, 0, "1x2y#z*A-B-C-D", "12#*ABCD"},
+        {"line ends and tabs dropped", "9", 1, 0, "1\t2\r\n3", "9123"},
+        {"into the middle, up to the room left", "1234", 2, 0, "5-6-7-8-9", "12567834"},
+        {"over a selection", "12345", 1, 3, "a9b", "195"},
+        {"nothing a key would type leaves the selection", "12345", 1, 3, "xyz", "12345"},
+        {"a full field takes nothing", "12345678", 8, 0, "9", "12345678"},
+        {"a long stored number takes nothing", "123456789012", 12, 0, "9", "123456789012"},
+        {"a long stored number wholly replaced keeps eight", "123456789012", 0, 12, "98765432109", "98765432"},
+    };
+    struct Way {
+        const char* name;
+        std::function<void(QLineEdit*)> paste;
+    };
+    const Way ways[] = {
+        {"Ctrl+V", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier); }},
+        // The context menu's Paste calls the field's paste slot.
+        {"context menu", [](QLineEdit* e) { e->paste(); }},
+    };
+    for (const Way& way : ways) {
+        for (const PasteRow& row : rows) {
+            SCOPED_TRACE(std::string(way.name) + ": " + row.what);
+            testsupport::StartTest();
+            errors.clear();
+            WriteBytes(path, "[Memory]\r\nPetr=" + row.start.toStdString() + "\r\n");
+            QApplication::clipboard()->setText(row.clipboard);
+            RunScript({
+                [&] { SpeedButton3->click(); },
+                [&] {
+                    edtNumber->setFocus();
+                    edtNumber->setCursorPosition(row.cursor);
+                    if (row.selectionLength > 0)
+                        edtNumber->setSelection(row.cursor, row.selectionLength);
+                    way.paste(edtNumber);
+                    EXPECT_EQ(edtNumber->text(), row.stored);
+                    QTest::mouseClick(btnOk, Qt::LeftButton);
+                },
+                [&] { QTest::keyClick(ListBox, Qt::Key_Escape); },
+            });
+            EXPECT_EQ(mem->exec(), mrCancel);
+            EXPECT_EQ(ReadBytes(path), "[Memory]\r\nPetr=" + row.stored.toStdString() + "\r\n");
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+        }
+    }
+}
+
+// Where the window system has a selection clipboard, a middle click pastes it.
+TEST_F(Dialogs, MiddleClickPasteLeavesWhatTypingWould)
+{
+    if (!QApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "no selection clipboard on this platform";
+    QApplication::clipboard()->setText("12-ab-345678", QClipboard::Selection);
+    RunScript({
+        [&] {
+            edtNumber->setFocus();
+            QTest::mouseClick(edtNumber, Qt::MiddleButton);
+            EXPECT_EQ(edtNumber->text(), "12345678");
+        },
+        [&] { QTest::keyClick(edtNumber, Qt::Key_Escape); },
+    });
+    EXPECT_EQ(edit->exec(), mrCancel);
 }
 
 TEST_F(Dialogs, EditorMovesFocusAndEnterInAFieldNeverCloses)

@@ -34,6 +34,7 @@
 #include "phonebook/PhoneBook.h"
 #include "platform/ProgramDir.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/SliderKeyTable.h"
 #include "tests/support/TempDir.h"
 #include "widgets/BalloonHint.h"
 #include "widgets/LEDLabel.h"
@@ -284,6 +285,24 @@ TEST_F(MainWindowTest, ArrowKeysMoveTheSliderInStepsOfTwo)
     // The dial pass paces itself by the slider.
     act("5<Enter>");
     EXPECT_EQ(pauses, std::vector<int>{15});
+}
+
+// The same table as the Windows face's trackbar, keys through the window system.
+TEST_F(MainWindowTest, SliderKeysMoveItAsATrackbarDoes)
+{
+    using testsupport::SliderKey;
+    const std::map<SliderKey, Qt::Key> keys = {
+        {SliderKey::Left, Qt::Key_Left}, {SliderKey::Right, Qt::Key_Right},   {SliderKey::Up, Qt::Key_Up},
+        {SliderKey::Down, Qt::Key_Down}, {SliderKey::PageUp, Qt::Key_PageUp}, {SliderKey::PageDown, Qt::Key_PageDown},
+    };
+    for (const testsupport::SliderKeyRow& row : testsupport::kSliderKeyRows) {
+        SCOPED_TRACE(row.what);
+        TrackBar->setValue(18);
+        for (int i = 0; i < row.presses; ++i)
+            QTest::keyClick(window->windowHandle(), keys.at(row.key));
+        EXPECT_EQ(TrackBar->value(), row.position);
+        EXPECT_EQ(lblSpeed->text(), QString::number(row.position) + "ms");
+    }
 }
 
 TEST_F(MainWindowTest, EachKeyIsHandledOnceWhereverItEnters)

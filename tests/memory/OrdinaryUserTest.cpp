@@ -15,6 +15,7 @@
 #include "phonebook/MemoryFileLocation.h"
 #include "phonebook/PhoneBook.h"
 #include "platform/UserDataDir.h"
+#include "platform/UserMessage.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TempDir.h"
 
@@ -28,10 +29,11 @@ phonebook::PhoneBook Book(const std::string& path)
     return phonebook::PhoneBook({path, {}});
 }
 
-// An installed copy used by an ordinary user: the program's folder is not
-// theirs, so the phone book is their own, seeded from the one shipped beside
-// the program, which stays as it was.
-TEST(MemoryFileLocation, OrdinaryUserOfAnInstalledCopyGetsTheirOwnFile)
+// A copy in a folder the ordinary user may not write (an installed copy, a
+// read-only stick): the phone book is their own, seeded from the one beside
+// the program, which stays as it was. The first store says where it now lives;
+// later ones say nothing.
+TEST(MemoryFileLocation, OrdinaryUserOfAnUnwritableCopyGetsTheirOwnFileAndIsToldOnce)
 {
     TempDir root;
     ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
@@ -57,7 +59,11 @@ TEST(MemoryFileLocation, OrdinaryUserOfAnInstalledCopyGetsTheirOwnFile)
         // Before the first store the shipped entries are read.
         if (book.names().size() != 1 || book.names()[0].shown != "Office")
             return "the shipped phone book was not read";
-        book.store({}, "Anna", "456");
+        const auto told = book.store({}, "Anna", "456");
+        if (told != platform::UserMessage{platform::MessageId::PhoneBookMovedTo, {where.path}})
+            return "the first store said " + (told ? platform::Describe(*told) : std::string("nothing"));
+        if (const auto again = book.store({}, "Karel", "789"))
+            return "a later store said " + platform::Describe(*again);
         struct stat st {};
         if (::stat((home + "/data/kalvoro").c_str(), &st) != 0 || (st.st_mode & 0777) != 0700)
             return "the user's folder is missing or not private";

@@ -144,13 +144,12 @@ struct ChoiceRow {
 
 TEST(MemoryFileLocation, BesideAWritablePortableProgramElseTheUsersOwn)
 {
-    const MemoryFileLocation users{
-        std::string("/home/u/.local/share/kalvoro") + platform::kPathSeparator + "Kalvoro.mem", "/opt/k/Kalvoro.mem"};
+    const std::string users = std::string("/home/u/.local/share/kalvoro") + platform::kPathSeparator + "Kalvoro.mem";
     const ChoiceRow rows[] = {
-        {"portable copy", true, false, {"/opt/k/Kalvoro.mem", ""}},
-        {"portable copy on a read-only medium", false, false, users},
-        {"installed copy, ordinary user", false, true, users},
-        {"installed copy run by root", true, true, users},
+        {"portable copy", true, false, {"/opt/k/Kalvoro.mem", "", false}},
+        {"portable copy on a read-only medium: moved", false, false, {users, "/opt/k/Kalvoro.mem", true}},
+        {"installed copy, ordinary user", false, true, {users, "/opt/k/Kalvoro.mem", false}},
+        {"installed copy run by root", true, true, {users, "/opt/k/Kalvoro.mem", false}},
     };
     for (const ChoiceRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -158,6 +157,7 @@ TEST(MemoryFileLocation, BesideAWritablePortableProgramElseTheUsersOwn)
             ChooseMemoryFile("/opt/k/", row.writable, row.installed, "/home/u/.local/share/kalvoro");
         EXPECT_EQ(got.path, row.expected.path);
         EXPECT_EQ(got.shippedPath, row.expected.shippedPath);
+        EXPECT_EQ(got.movedFromProgramDir, row.expected.movedFromProgramDir);
     }
 }
 

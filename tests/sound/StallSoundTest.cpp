@@ -38,11 +38,6 @@ using soundtest::ServerKind;
 constexpr const char* kKeys = "1234567890ABCD*#";
 constexpr int kDelay = 15;
 constexpr int kPasses = 20;
-// Passes dialed again, at most, because the server's own graph missed a cycle
-// meanwhile. Four busy loops on two cores starve a PipeWire without real-time
-// priority in up to a third of the passes (7 of 25 seen), and each such pass
-// says nothing about this program; the twenty judged ones still must be exact.
-constexpr int kMaxPassesAgain = kPasses;
 constexpr int kStallMs[] = {30, 60, 100, 150, 200};
 
 struct Stall {
@@ -149,15 +144,12 @@ std::string dialThroughStalls(ServerKind kind, unsigned seed)
         return fault;
     };
 
-    // A pass during which the server's own graph missed a cycle (its processes
-    // starved on a busy machine; this program takes no part in its cycles) says
-    // nothing about us: it is dialed again, a few times at most.
+    // Every pass is judged: what the user hears is all that counts, whether
+    // the server starved meanwhile or not. How often it did is told.
     std::string faults;
-    std::string excused;
-    int judged = 0;
     int serverStarved = 0;
-    const pid_t freezer = startFreezer(stallPlan(seed, (kPasses + kMaxPassesAgain) * 3200));
-    while (judged < kPasses && serverStarved <= kMaxPassesAgain) {
+    const pid_t freezer = startFreezer(stallPlan(seed, kPasses * 3200));
+    for (int pass = 1; pass <= kPasses; ++pass) {
         const auto logFrom = server.logSize();
         const auto from = Clock::now();
         for (const std::string& path : paths) {
@@ -167,28 +159,22 @@ std::string dialThroughStalls(ServerKind kind, unsigned seed)
         std::this_thread::sleep_for(300ms);  // the last tone plays out
         const auto to = Clock::now();
         const std::string fault = judge(from, to);
-        if (!fault.empty() && server.graphGlitchesSince(logFrom) > 0) {
-            ++serverStarved;
-            excused += "\n  while the server starved:" + fault;
-        } else {
-            ++judged;
-            if (!fault.empty())
-                faults += "\n  pass " + std::to_string(judged) + ":" + fault;
-        }
+        const bool starved = server.graphGlitchesSince(logFrom) > 0;
+        serverStarved += starved ? 1 : 0;
+        if (!fault.empty())
+            faults += "\n  pass " + std::to_string(pass) + (starved ? " (the server starved):" : ":") + fault;
         std::this_thread::sleep_for(400ms);  // silence between the passes
     }
     stopFreezer(freezer);
-    if (serverStarved > kMaxPassesAgain)
-        faults += "\n  the server itself starved in " + std::to_string(serverStarved) + " passes";
 
     const platform::SoundService::OnsetStats stats = service.onsetStats();
-    std::printf("%s: %d passes through stalls of 30-200 ms, %zu with faults, %d dialed again after the server "
-                "starved, %llu tones placed late, %llu written again after arriving late\n",
-                soundtest::serverName(kind), judged,
+    std::printf("%s: %d passes through stalls of 30-200 ms, %zu with faults, %d while the server starved, %llu "
+                "tones placed late, %llu written again after arriving late, the server's cycle %lld ms after %llu "
+                "signs of missed cycles\n",
+                soundtest::serverName(kind), kPasses,
                 static_cast<size_t>(std::count(faults.begin(), faults.end(), '\n')), serverStarved,
-                static_cast<unsigned long long>(stats.late), static_cast<unsigned long long>(stats.rewritten));
-    if (!excused.empty())
-        std::printf("%s\n", excused.c_str() + 1);
+                static_cast<unsigned long long>(stats.late), static_cast<unsigned long long>(stats.rewritten),
+                static_cast<long long>(stats.serverCycle.count()), static_cast<unsigned long long>(stats.serverMisses));
     std::fflush(stdout);
     return faults;
 }

@@ -125,6 +125,8 @@ TEST_F(Czech, DialogsSpeakCzechAndFit)
     EXPECT_EQ(TextOf(edit, "Label1"), QStringLiteral("QRA"));
     EXPECT_EQ(TextOf(edit, "Label2"), QStringLiteral("Číslo"));
     EXPECT_EQ(TextOf(edit, "btnCancel"), QStringLiteral("Zrušit"));
+    // Alt+K presses Ok in every language.
+    EXPECT_EQ(TextOf(edit, "btnOk"), QStringLiteral("O&K"));
     EXPECT_EQ(TextsThatDoNotFit(edit), QStringList());
 }
 
@@ -155,6 +157,9 @@ TEST_F(Czech, MessagesFromBelowTheWindowsAreWordedInCzech)
                              "Zkuste to za chvíli znovu"));
     EXPECT_EQ(MessageText({MessageId::NotAPhoneBook, {"/home/jan/Kalvoro.mem"}}),
               QStringLiteral("/home/jan/Kalvoro.mem není telefonní seznam: není to obyčejný soubor"));
+    EXPECT_EQ(MessageText({MessageId::PhoneBookMovedTo, {"/home/jan/.local/share/kalvoro/Kalvoro.mem"}}),
+              QStringLiteral("Do složky programu nelze zapisovat, telefonní seznam je proto nyní uložen zde: "
+                             "/home/jan/.local/share/kalvoro/Kalvoro.mem"));
     // The sound's own reasons are worded here too; one the sound system gave is kept as it came.
     EXPECT_EQ(SoundProblemText("No sound output: no PulseAudio or PipeWire sound server is running"),
               QStringLiteral("Žádný zvukový výstup: neběží žádný zvukový server PulseAudio ani PipeWire"));

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a translation lacks a text of the sources: each .ts file is
 # brought up to date with the sources in a scratch copy, and every text that
-# then has no finished translation is listed.
+# then has no finished translation is listed. Fails as well when a translated
+# caption moves its shortcut: a caption with "&" keeps it on the same letter in
+# every language (Alt+K presses Ok, whatever the window's language).
 # Usage: complete_translations.sh LUPDATE SOURCE-LIST INCLUDE-DIR TS-FILE...
 set -euo pipefail
 lupdate=$1
@@ -23,11 +25,32 @@ for ts in "$@"; do
     /<source>/ { source = $0; sub(/.*<source>/, "", source); sub(/<\/source>.*/, "", source) }
     /<translation type="unfinished"/ || /<translation><\/translation>/ { print "  " source }
   ' "$copy")
+  # The shortcut letter of a caption ("&&" is a plain "&"), upper-cased.
+  moved=$(awk '
+    function shortcut(text,   i, c) {
+      gsub(/&amp;&amp;/, "", text)
+      i = index(text, "&amp;")
+      c = i ? substr(text, i + 5, 1) : ""
+      return c ~ /[[:alnum:]]/ ? toupper(c) : ""
+    }
+    /<source>/ { source = $0; sub(/.*<source>/, "", source); sub(/<\/source>.*/, "", source) }
+    /<translation[ >]/ && !/type="unfinished"/ {
+      translation = $0; sub(/.*<translation[^>]*>/, "", translation); sub(/<\/translation>.*/, "", translation)
+      want = shortcut(source)
+      if (want != "" && shortcut(translation) != want) print "  " source " -> " translation
+    }
+  ' "$copy")
   if [ -n "$missing" ]; then
     echo "$(basename "$ts") lacks a translation of:" >&2
     echo "$missing" >&2
     status=1
-  else
+  fi
+  if [ -n "$moved" ]; then
+    echo "$(basename "$ts") moves the shortcut of:" >&2
+    echo "$moved" >&2
+    status=1
+  fi
+  if [ -z "$missing" ] && [ -z "$moved" ]; then
     echo "$(basename "$ts"): $(grep -c '<message' "$copy") texts, all translated"
   fi
 done

@@ -37,7 +37,8 @@ printf '[Memory]\r\nAda=5551234\r\n' >"$app_data/Kalvoro/Kalvoro.mem"
 echo "== install"
 wine "$(winepath -w "$installer")" /S
 for _ in $(seq 300); do [ -f "$target/uninstall.exe" ] && break; sleep 0.1; done
-for f in kalvoro.exe 0.wav 9.wav A.wav D.wav H.wav K.wav '#.wav' installed-copy uninstall.exe; do
+for f in kalvoro.exe 0.wav 9.wav A.wav D.wav H.wav K.wav '#.wav' installed-copy LICENSE.txt THIRD-PARTY-NOTICES.txt \
+  uninstall.exe; do
   [ -f "$target/$f" ] || fail "not installed: $f"
 done
 [ -f "$start_menu" ] || fail "no Start-menu entry"
