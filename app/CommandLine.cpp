@@ -4,7 +4,51 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "dialer/CommandLineNumber.h"
+
+namespace {
+
+QString Arg(const dialer::DialCommandError& error, std::size_t index)
+{
+    return index < error.args.size() ? QString::fromStdString(error.args[index]) : QString();
+}
+
+}  // namespace
+
+QString DialCommandErrorText(const dialer::DialCommandError& error)
+{
+    using dialer::DialProblem;
+    switch (error.problem) {
+    case DialProblem::MissingValue:
+        return QCoreApplication::translate("CommandLine", "%1 needs a value").arg(Arg(error, 0));
+    case DialProblem::UnknownOption:
+        return QCoreApplication::translate("CommandLine", "Unknown option: %1").arg(Arg(error, 0));
+    case DialProblem::BadDelay:
+        return QCoreApplication::translate("CommandLine",
+                                           "The delay is a whole number from 15 to 25 (tens of milliseconds), not %1")
+            .arg(Arg(error, 0));
+    case DialProblem::CannotDial:
+        return QCoreApplication::translate("CommandLine", "Cannot dial \"%1\", character %2 of the sequence")
+            .arg(Arg(error, 0), Arg(error, 1));
+    case DialProblem::NothingToDial:
+        return QCoreApplication::translate("CommandLine", "The sequence has no tone to dial");
+    case DialProblem::SequenceTooLong:
+        return QCoreApplication::translate("CommandLine", "The sequence is longer than %1 characters")
+            .arg(Arg(error, 0));
+    case DialProblem::SendAndWav: return QCoreApplication::translate("CommandLine", "Give --send or --wav, not both");
+    case DialProblem::DelayAlone:
+        return QCoreApplication::translate("CommandLine", "--delay goes with --send or --wav");
+    case DialProblem::ExtraArgument:
+        return QCoreApplication::translate("CommandLine", "Unexpected argument: %1").arg(Arg(error, 0));
+    case DialProblem::MissingSequence:
+        return QCoreApplication::translate("CommandLine", "--wav needs a FILE and a SEQUENCE");
+    }
+    return {};
+}
 
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
@@ -12,13 +56,35 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(QCoreApplication::translate(
         "CommandLine", "A touch-tone (DTMF) dialer. Starts with NUMBER in its display, ready to dial "
                        "with RE/DIAL or Enter. When Kalvoro is already running, the number goes to "
-                       "its window instead."));
+                       "its window instead. With --send or --wav it dials without a window and ends "
+                       "with status 0 when done, or 1 with the reason on stderr."));
     // Our own help option: the standard one also offers Qt's options, which this
     // command line does not take (it is read before the window system starts).
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QCoreApplication::translate("CommandLine", "Displays this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    // Listed here for the help; the core reads them (dialer::ReadDialCommand),
+    // as the Windows program does.
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("send"),
+        QCoreApplication::translate("CommandLine",
+                                    "Dials SEQUENCE without a window and ends when its last tone has been heard. "
+                                    "SEQUENCE holds 0-9, A-D, * and # (or +) as on the keypad, and a comma for a "
+                                    "one-second pause."),
+        QCoreApplication::translate("CommandLine", "SEQUENCE")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("wav"),
+        QCoreApplication::translate("CommandLine",
+                                    "Writes what --send would play to FILE (a 48 kHz mono 16-bit WAV file) instead "
+                                    "of playing it; the SEQUENCE follows FILE."),
+        QCoreApplication::translate("CommandLine", "FILE")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("delay"),
+        QCoreApplication::translate("CommandLine",
+                                    "The step from one tone to the next for --send and --wav, in tens of "
+                                    "milliseconds: 15 to 25 (default 18)."),
+        QCoreApplication::translate("CommandLine", "N")));
     parser.addPositionalArgument(
         QCoreApplication::translate("CommandLine", "NUMBER"),
         QCoreApplication::translate("CommandLine", "A telephone number or a tel: link, such as tel:555-0123."),
@@ -40,6 +106,20 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         result.exitNow = true;
         result.output = QCoreApplication::applicationName() + QLatin1Char(' ') +
                         QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        return result;
+    }
+    std::vector<std::string> args;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        args.push_back(arguments[i].toStdString());
+    if (dialer::IsDialCommand(args)) {
+        auto read = dialer::ReadDialCommand(args);
+        if (const auto* error = std::get_if<dialer::DialCommandError>(&read)) {
+            result.exitNow = true;
+            result.exitCode = 1;
+            result.output = QStringLiteral("kalvoro: ") + DialCommandErrorText(*error) + QLatin1Char('\n');
+        } else {
+            result.dial = std::move(std::get<dialer::DialCommand>(read));
+        }
         return result;
     }
     const QStringList positional = parser.positionalArguments();

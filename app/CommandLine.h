@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command line: --help, --version, and one optional NUMBER (a
-// telephone number or a tel: link) that the window starts with, not yet dialed.
+// telephone number or a tel: link) that the window starts with, not yet dialed;
+// or dialing without a window (--send, --wav, --delay), read by the core.
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <string>
+
+#include "dialer/DialCommand.h"
 
 struct CommandLine {
     // Set when the program is to print `output` and end with `exitCode`
@@ -19,7 +22,13 @@ struct CommandLine {
     std::optional<std::string> number;
     // When one was given that cannot: the error box's text.
     QString numberError;
+
+    // Set when the program is to dial without a window and end.
+    std::optional<dialer::DialCommand> dial;
 };
+
+// Why a dial command cannot be run, in the user's language.
+QString DialCommandErrorText(const dialer::DialCommandError& error);
 
 // arguments as QCoreApplication::arguments() gives them, the program's name first.
 // Needs the application object (for the program's name and version).

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's entry: the command line, the hand-over to a copy already
-// running, the application object and its title, the one sound service, the
+// The program's entry: the command line (and dialing without a window), the
+// hand-over to a copy already running, the application object and its title, the one sound service, the
 // main window with its dialogs, and the message loop until the dialer closes.
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app/CommandLine.h"
+#include "app/DialWithoutWindow.h"
 #include "app/ExitAfterFirstPaint.h"
 #include "app/RequestReceiver.h"
 #include "app/SingleInstance.h"
@@ -64,6 +65,10 @@ int main(int argc, char* argv[])
             std::fputs(qPrintable(commandLine.output), commandLine.exitCode == 0 ? stdout : stderr);
             return commandLine.exitCode;
         }
+        // Dialing without a window needs no display, no sound server for a
+        // file, and no hand-over: it is this start's own job.
+        if (commandLine.dial)
+            return RunDialCommand(*commandLine.dial);
         const std::string socketPath =
             instance::InstanceSocketPath(std::getenv("XDG_RUNTIME_DIR"), QDir::tempPath().toStdString());
         instance::Request request;

@@ -2,7 +2,6 @@
 #include "dialer/DialSequence.h"
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -19,13 +18,7 @@ DialSequence::DialSequence(MainWindowPort& window, PlaySoundFn play, std::string
 
 std::string DialSequence::soundPath(char displayChar) const
 {
-    if (!userSoundDir_.empty()) {
-        std::string own = SoundFilePath(userSoundDir_, displayChar);
-        std::error_code error;
-        if (std::filesystem::is_regular_file(own, error))
-            return own;
-    }
-    return SoundFilePath(programDir_, displayChar);
+    return ToneFilePath(programDir_, userSoundDir_, displayChar);
 }
 
 void DialSequence::setDisplayText(std::string text)

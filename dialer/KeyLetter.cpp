@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialer/KeyLetter.h"
 
+#include <filesystem>
+
 #include "dialer/Keypad.h"
 
 namespace dialer {
@@ -21,6 +23,17 @@ std::string SoundFilePath(const std::string& programDir, char displayChar)
     path += KeyLetter(displayChar);
     path += ".wav";
     return path;
+}
+
+std::string ToneFilePath(const std::string& programDir, const std::string& userSoundDir, char displayChar)
+{
+    if (!userSoundDir.empty()) {
+        std::string own = SoundFilePath(userSoundDir, displayChar);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(own, error))
+            return own;
+    }
+    return SoundFilePath(programDir, displayChar);
 }
 
 }  // namespace dialer

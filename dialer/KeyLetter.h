@@ -9,5 +9,9 @@ namespace dialer {
 char KeyLetter(char displayChar);
 // programDir + key letter + ".wav".
 std::string SoundFilePath(const std::string& programDir, char displayChar);
+// The tone played for a display character: the user's own file in
+// userSoundDir (with its separator; empty for none) when there is one, else
+// the program's.
+std::string ToneFilePath(const std::string& programDir, const std::string& userSoundDir, char displayChar);
 
 }  // namespace dialer

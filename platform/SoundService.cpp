@@ -69,8 +69,9 @@ std::int64_t nanosecondsOf(Clock::duration d)
 }  // namespace
 
 struct SoundService::Impl {
-    explicit Impl(Timing t)
-        : timing(t), throughServer(t == Timing::Ahead && serverWanted()), serverOnly(platform::serverOnly())
+    Impl(Timing t, ConsoleNotice notice)
+        : timing(t), throughServer(t == Timing::Ahead && serverWanted()), serverOnly(platform::serverOnly()),
+          printNotice(notice == ConsoleNotice::Print)
     {}
 
     const Timing timing;
@@ -78,6 +79,7 @@ struct SoundService::Impl {
     // never read on the worker while another thread might write it.
     const bool throughServer;
     const bool serverOnly;
+    const bool printNotice;  // the "running silently" line on stderr
 
     // The output, made and dropped by the worker, used by the calling thread.
     // The server's stream is shared with a play() that holds it; the SDL device
@@ -151,7 +153,7 @@ struct SoundService::Impl {
         std::lock_guard lock(mutex);
         failure = reason.empty() ? std::string(soundtexts::kUnknownReason) : reason;
         attemptEnded();
-        if (!warnedOnConsole) {
+        if (printNotice && !warnedOnConsole) {
             std::fprintf(stderr, "Kalvoro: no sound device (%s); running silently\n", failure.c_str());
             warnedOnConsole = true;
         }
@@ -313,7 +315,7 @@ struct SoundService::Impl {
     }
 };
 
-SoundService::SoundService(Timing timing) : impl_(std::make_shared<Impl>(timing))
+SoundService::SoundService(Timing timing, ConsoleNotice notice) : impl_(std::make_shared<Impl>(timing, notice))
 {
     // The worker shares ownership, so a destructor that stops waiting for a hung
     // server leaves it everything it still touches.

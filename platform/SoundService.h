@@ -28,9 +28,13 @@ public:
         NextBuffer,
     };
 
+    // Whether a missing output is also told on stderr by the service itself
+    // ("running silently"): not where the caller tells the reason its own way.
+    enum class ConsoleNotice { Print, Quiet };
+
     // Starts opening the device and returns at once. Without one the program runs
     // silently after one line on stderr.
-    explicit SoundService(Timing timing = Timing::Ahead);
+    explicit SoundService(Timing timing = Timing::Ahead, ConsoleNotice notice = ConsoleNotice::Print);
     // Returns within about half a second even if the sound server hangs.
     ~SoundService();
     SoundService(const SoundService&) = delete;

@@ -36,6 +36,9 @@ struct Placement {
     bool late;  // a tone of a run that could not keep the spacing of its call
 };
 
+// The frames `span` (not negative) lasts at `rate`, rounded up to a whole one.
+std::int64_t FramesAtLeast(std::chrono::nanoseconds span, int rate);
+
 Placement PlaceTone(ToneClock::time_point calledAt, std::int64_t readFrame, const PlacementRules& rules,
                     const std::optional<PlacedTone>& previous);
 

@@ -119,4 +119,36 @@ std::optional<WavSound> ParseWav(std::span<const std::uint8_t> bytes)
     return sound;
 }
 
+std::string EncodeWav16Mono(std::span<const std::int16_t> samples, int rate)
+{
+    const std::uint64_t dataBytes = std::uint64_t(samples.size()) * 2;
+    if (dataBytes > 0xFFFFFFFFull - 36)
+        return {};
+    std::string out;
+    out.reserve(std::size_t(44 + dataBytes));
+    const auto put16 = [&out](std::uint32_t v) {
+        out.push_back(char(v & 0xFF));
+        out.push_back(char((v >> 8) & 0xFF));
+    };
+    const auto put32 = [&put16](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    out += "RIFF";
+    put32(std::uint32_t(36 + dataBytes));
+    out += "WAVEfmt ";
+    put32(16);
+    put16(kPcm);
+    put16(1);
+    put32(std::uint32_t(rate));
+    put32(std::uint32_t(rate) * 2);  // bytes a second
+    put16(2);                        // bytes a frame
+    put16(16);
+    out += "data";
+    put32(std::uint32_t(dataBytes));
+    for (const std::int16_t sample : samples)
+        put16(std::uint16_t(sample));
+    return out;
+}
+
 }  // namespace platform

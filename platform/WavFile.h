@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The one reader of WAV files, for every sound output: plain C++ over the
+// The one reader of WAV files, for every sound output, and the writer of the
+// files the command line renders: plain C++ over the
 // file's bytes, so the Linux and the Windows fronts read a tone alike and it
 // can be fuzzed. Takes integer PCM of 8, 16, 24 or 32 bits and 32-bit float,
 // plain or in the extensible header, 1 to 8 channels. The chunk sizes come
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -43,5 +45,10 @@ constexpr std::optional<Offset> NextChunk(Offset at, std::uint32_t declared, Off
 // kind this reader takes. A data chunk cut short by the file's end gives the
 // whole frames that are there.
 std::optional<WavSound> ParseWav(std::span<const std::uint8_t> bytes);
+
+// The bytes of a 16-bit PCM WAV file of one channel at `rate` holding
+// `samples`: the plain 44-byte header, then the data. Empty when the data
+// would not fit a WAV file's 32-bit sizes.
+std::string EncodeWav16Mono(std::span<const std::int16_t> samples, int rate);
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the core (dialer/, phonebook/, the profile file) and the Windows
-# program for 64-bit Windows with mingw-w64 and runs the suites, a dial and the
-# installer under Wine, in a Wine prefix of the build's own with one
+# program for 64-bit Windows with mingw-w64 and runs the suites, a dial, --wav
+# against the Linux build's and the installer under Wine, in a Wine prefix of the build's own with one
 # persistent wineserver for the whole run. Then builds the 32-bit program and
 # its zip, and checks what they hold; they are not run (Debian's 64-bit Wine
 # cannot run 32-bit programs).
@@ -12,10 +12,14 @@ build=build/win64
 # The Linux build's DTMF decoder hears the Windows program's dial under Wine.
 decoder="$PWD/build/test/tests/package/decode_dtmf_raw"
 [ -x "$decoder" ] || decoder=""
+# The Linux build's program, whose --wav the Windows program's must match.
+linux_program="$PWD/build/test/bin/kalvoro"
+[ -x "$linux_program" ] || linux_program=""
 started=$(date +%s)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Debug \
-  -DKALVORO_GUI=OFF -DKALVORO_SOUND=OFF -DKALVORO_BENCH=OFF -DKALVORO_DTMF_DECODER="$decoder"
+  -DKALVORO_GUI=OFF -DKALVORO_SOUND=OFF -DKALVORO_BENCH=OFF -DKALVORO_DTMF_DECODER="$decoder" \
+  -DKALVORO_LINUX_PROGRAM="$linux_program"
 cmake --build "$build" --parallel 2
 built=$(date +%s)
 

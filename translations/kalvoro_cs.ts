@@ -4,8 +4,8 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>A touch-tone (DTMF) dialer. Starts with NUMBER in its display, ready to dial with RE/DIAL or Enter. When Kalvoro is already running, the number goes to its window instead.</source>
-        <translation>Tónová (DTMF) volba telefonních čísel. Spustí se s ČÍSLEM na displeji, připraveným k vytočení tlačítkem VOLAT nebo klávesou Enter. Pokud už Kalvoro běží, dostane číslo jeho okno.</translation>
+        <source>A touch-tone (DTMF) dialer. Starts with NUMBER in its display, ready to dial with RE/DIAL or Enter. When Kalvoro is already running, the number goes to its window instead. With --send or --wav it dials without a window and ends with status 0 when done, or 1 with the reason on stderr.</source>
+        <translation>Tónová (DTMF) volba telefonních čísel. Spustí se s ČÍSLEM na displeji, připraveným k vytočení tlačítkem VOLAT nebo klávesou Enter. Pokud už Kalvoro běží, dostane číslo jeho okno. S --send nebo --wav vytáčí bez okna a skončí se stavem 0, když je hotovo, jinak se stavem 1 a důvodem na standardním chybovém výstupu.</translation>
     </message>
     <message>
         <source>Displays this help.</source>
@@ -34,6 +34,74 @@
     <message>
         <source>Not a number to dial: %1</source>
         <translation>Toto není číslo k vytočení: %1</translation>
+    </message>
+    <message>
+        <source>Dials SEQUENCE without a window and ends when its last tone has been heard. SEQUENCE holds 0-9, A-D, * and # (or +) as on the keypad, and a comma for a one-second pause.</source>
+        <translation>Vytočí SEKVENCI bez okna a skončí, až zazní její poslední tón. SEKVENCE obsahuje 0-9, A-D, * a # (nebo +) jako na klávesnici a čárku pro sekundovou pauzu.</translation>
+    </message>
+    <message>
+        <source>SEQUENCE</source>
+        <translation>SEKVENCE</translation>
+    </message>
+    <message>
+        <source>Writes what --send would play to FILE (a 48 kHz mono 16-bit WAV file) instead of playing it; the SEQUENCE follows FILE.</source>
+        <translation>Zapíše do SOUBORU (WAV 48 kHz, mono, 16 bitů) to, co by --send přehrál, místo aby to přehrál; SEKVENCE následuje za SOUBOREM.</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>SOUBOR</translation>
+    </message>
+    <message>
+        <source>The step from one tone to the next for --send and --wav, in tens of milliseconds: 15 to 25 (default 18).</source>
+        <translation>Krok od jednoho tónu k dalšímu pro --send a --wav v desítkách milisekund: 15 až 25 (výchozí 18).</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 potřebuje hodnotu</translation>
+    </message>
+    <message>
+        <source>Unknown option: %1</source>
+        <translation>Neznámá volba: %1</translation>
+    </message>
+    <message>
+        <source>The delay is a whole number from 15 to 25 (tens of milliseconds), not %1</source>
+        <translation>Prodleva je celé číslo od 15 do 25 (desítky milisekund), ne %1</translation>
+    </message>
+    <message>
+        <source>Cannot dial &quot;%1&quot;, character %2 of the sequence</source>
+        <translation>Nelze vytočit „%1“, znak %2 sekvence</translation>
+    </message>
+    <message>
+        <source>The sequence has no tone to dial</source>
+        <translation>Sekvence neobsahuje žádný tón k vytočení</translation>
+    </message>
+    <message>
+        <source>The sequence is longer than %1 characters</source>
+        <translation>Sekvence je delší než %1 znaků</translation>
+    </message>
+    <message>
+        <source>Give --send or --wav, not both</source>
+        <translation>Zadejte --send, nebo --wav, ne obojí</translation>
+    </message>
+    <message>
+        <source>--delay goes with --send or --wav</source>
+        <translation>--delay patří k --send nebo --wav</translation>
+    </message>
+    <message>
+        <source>Unexpected argument: %1</source>
+        <translation>Nečekaný argument: %1</translation>
+    </message>
+    <message>
+        <source>--wav needs a FILE and a SEQUENCE</source>
+        <translation>--wav potřebuje SOUBOR a SEKVENCI</translation>
+    </message>
+    <message>
+        <source>Cannot read the tone file %1</source>
+        <translation>Nelze přečíst soubor tónu %1</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Windows program's entry: the command line, the hand-over to a window
-// already running, the sound output, the windows and the message loop.
+// The Windows program's entry: the command line (and dialing without a
+// window), the hand-over to a window already running, the sound output, the windows and the message loop.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -8,11 +8,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialer/CommandLineNumber.h"
+#include "dialer/DialCommand.h"
 #include "phonebook/MemoryFileLocation.h"
 #include "platform/ProgramDir.h"
 #include "platform/UserDataDir.h"
+#include "win32/DialWithoutWindow.h"
 #include "win32/MainWindow.h"
 #include "win32/MemDialog.h"
 #include "win32/ModalLoop.h"
@@ -26,9 +29,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     win32::LoadTranslations();
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    // Dialing without a window (--send, --wav) is this start's own job: no
+    // window, no hand-over.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(win32::Narrow(argv[i]));
+    if (dialer::IsDialCommand(args)) {
+        LocalFree(argv);
+        return win32::RunDialCommand(args);
+    }
     dialer::CommandLineNumber read;
     if (argc > 1)
-        read = dialer::ReadCommandLineNumber(win32::Narrow(argv[1]));
+        read = dialer::ReadCommandLineNumber(args.front());
     const std::optional<std::string>& number = read.number;
     std::string numberError;
     if (!read.refused.empty()) {

@@ -63,4 +63,50 @@ TEST(CommandLine, HelpVersionAndOneNumber)
     }
 }
 
+struct DialRow {
+    QStringList arguments;
+    int exitCode;    // when the program ends at once; -1 when it dials
+    QString output;  // what it prints then, whole
+    dialer::DialMode mode;
+};
+
+// --send and --wav are the core's to read; the help lists them, a number given
+// with them is not one for the window, and a misuse ends at once with its line.
+TEST(CommandLine, SendAndWavDialWithoutAWindow)
+{
+    const DialRow rows[] = {
+        {{"--send", "555"}, -1, {}, dialer::DialMode::Send},
+        {{"--delay", "20", "--wav", "out.wav", "555"}, -1, {}, dialer::DialMode::Wav},
+        {{"--send", "5/5"}, 1, "kalvoro: Cannot dial \"/\", character 2 of the sequence\n", dialer::DialMode::None},
+        {{"--delay", "9", "--send", "5"},
+         1,
+         "kalvoro: The delay is a whole number from 15 to 25 (tens of milliseconds), not 9\n",
+         dialer::DialMode::None},
+        {{"--delay", "20", "555"}, 1, "kalvoro: --delay goes with --send or --wav\n", dialer::DialMode::None},
+    };
+    for (const DialRow& row : rows) {
+        SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandLine result = ParseCommandLine(QStringList{QStringLiteral("kalvoro")} + row.arguments);
+        EXPECT_FALSE(result.number.has_value());
+        if (row.exitCode >= 0) {
+            EXPECT_TRUE(result.exitNow);
+            EXPECT_EQ(result.exitCode, row.exitCode);
+            EXPECT_EQ(result.output, row.output);
+            EXPECT_FALSE(result.dial.has_value());
+        } else {
+            EXPECT_FALSE(result.exitNow);
+            ASSERT_TRUE(result.dial.has_value());
+            EXPECT_EQ(result.dial->mode, row.mode);
+        }
+    }
+    const QString help = ParseCommandLine({QStringLiteral("kalvoro"), QStringLiteral("--help")}).output;
+    for (const char* option : {"--send <SEQUENCE>", "--wav <FILE>", "--delay <N>"})
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+    // Help wins over dialing.
+    EXPECT_EQ(ParseCommandLine(
+                  {QStringLiteral("kalvoro"), QStringLiteral("--send"), QStringLiteral("1"), QStringLiteral("--help")})
+                  .output,
+              help);
+}
+
 }  // namespace

@@ -65,3 +65,36 @@ TEST(Placement, SpacingIsRoundedUpToAWholeFrame)
 }
 
 }  // namespace
+
+namespace {
+
+struct FramesCase {
+    std::chrono::nanoseconds span;
+    std::int64_t frames;  // at 48 kHz
+};
+
+// Whole milliseconds are whole frames, however long: the spacing of a pass's
+// tones and of its pauses (4.15 s came out a frame long in floating point);
+// a part of a frame is rounded up, so a tone never comes before its time.
+TEST(FramesAtLeast, WholeMillisecondsAreExactAndPartsRoundUp)
+{
+    const FramesCase cases[] = {
+        {0ns, 0},
+        {180ms, 8640},
+        {4150ms, 199200},
+        {64150ms, 3079200},
+        {250ms, 12000},
+        {1s + 170ms, 56160},
+        {20833ns, 1},
+        {20834ns, 2},
+        {1ns, 1},
+        {3600s + 1ns, 172800001},
+        {256s + 250ms, 12300000},
+    };
+    for (const FramesCase& c : cases)
+        EXPECT_EQ(platform::FramesAtLeast(c.span, 48000), c.frames) << c.span.count() << " ns";
+    for (int ms = 0; ms <= 300000; ms += 10)
+        ASSERT_EQ(platform::FramesAtLeast(std::chrono::milliseconds(ms), 48000), std::int64_t(ms) * 48) << ms;
+}
+
+}  // namespace

@@ -4,7 +4,8 @@
 # display and a private PulseAudio server, type a number with the keyboard,
 # dial it with Enter and decode what reached the server's sink; then click a
 # number on the keypad and dial it with RE/DIAL; then hand a tel: link to the
-# running window from a second start; and the windows in Czech.
+# running window from a second start; --send from the command line; and the
+# windows in Czech.
 # Usage: dial_under_wine.sh PROGRAM-DIR DECODER
 # PROGRAM-DIR holds kalvoro.exe and its tone files.
 set -euo pipefail
@@ -166,6 +167,27 @@ xdotool windowfocus --sync "$win"
 xdotool key Escape
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "Escape did not end the program"
+
+step "--send from the command line, no window"
+# Ends once the last tone has been heard: what it played is all at the sink
+# when it returns. Dialed again only where the server's stream ran dry.
+for attempt in 1 2 3; do
+  before=$(audio_size)
+  runs=$(underruns)
+  status=0
+  timeout 60 wine "$program_dir/kalvoro.exe" --delay 20 --send '12,3#' >"$work/send.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "--send ended with status $status: $(cat "$work/send.log")"
+  sleep 0.3
+  heard=$(heard_since "$before")
+  [ "$heard" = "123#" ] && break
+  [ "$(underruns)" -gt "$runs" ] && [ "$attempt" -lt 3 ] || fail "--send 12,3#: heard '$heard'"
+  echo "  heard '$heard' while the server's stream ran dry: sent again"
+done
+[ -z "$(xdotool search --onlyvisible --name '^Kalvoro$' 2>/dev/null)" ] || fail "--send opened a window"
+status=0
+wine "$program_dir/kalvoro.exe" --send '1/2' >"$work/send.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -qF 'kalvoro: Cannot dial "/", character 2 of the sequence' "$work/send.log" ||
+  fail "--send 1/2 ended with status $status: $(cat "$work/send.log")"
 
 step "in Czech"
 # The language is Wine's session's: a new session, started in Czech.

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dialer/DialCommand.h"
+
+#include <optional>
+#include <thread>
+
+#include "dialer/Keypad.h"
+#include "dialer/TelNumber.h"
+
+namespace dialer {
+
+namespace {
+
+constexpr std::string_view kSend = "--send";
+constexpr std::string_view kWav = "--wav";
+constexpr std::string_view kDelay = "--delay";
+
+// The option an argument names, with a value joined by "=" when it has one.
+struct Named {
+    std::string_view option;
+    std::optional<std::string_view> joined;
+};
+
+std::optional<Named> dialOption(std::string_view arg)
+{
+    for (const std::string_view option : {kSend, kWav, kDelay}) {
+        if (arg == option)
+            return Named{option, std::nullopt};
+        if (arg.size() > option.size() && arg.substr(0, option.size()) == option && arg[option.size()] == '=')
+            return Named{option, arg.substr(option.size() + 1)};
+    }
+    return std::nullopt;
+}
+
+std::optional<int> delayStepsOf(std::string_view text)
+{
+    if (text.empty() || text.size() > 2)
+        return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < kMinDelaySteps || value > kMaxDelaySteps)
+        return std::nullopt;
+    return value;
+}
+
+// The bytes of the UTF-8 character that starts at `at` (one byte where the
+// text is not UTF-8), so that an error names the whole character.
+std::size_t characterLength(std::string_view text, std::size_t at)
+{
+    std::size_t n = 1;
+    while (at + n < text.size() && n < 4 && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+bool IsDialCommand(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            return false;
+        if (dialOption(arg))
+            return true;
+    }
+    return false;
+}
+
+std::variant<SendPlan, DialCommandError> PlanSequence(std::string_view sequence, int delaySteps)
+{
+    if (sequence.size() > kMaxSequenceChars)
+        return DialCommandError{DialProblem::SequenceTooLong, {std::to_string(kMaxSequenceChars)}};
+    const std::chrono::milliseconds delay(delaySteps * 10);
+    SendPlan plan;
+    std::chrono::milliseconds at{0};
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < sequence.size();) {
+        ++position;
+        const char c = sequence[i];
+        const std::size_t length = characterLength(sequence, i);
+        if (c == ',') {
+            at += kCommaPause;
+            plan.trailingPause += kCommaPause;
+        } else {
+            // "#" is the keypad's caption of the key that enters "+".
+            const Key* key = c == '#' ? KeyForCaption(c) : KeyForTyped(c);
+            if (key == nullptr)
+                return DialCommandError{DialProblem::CannotDial,
+                                        {PrintableExcerpt(sequence.substr(i, length)), std::to_string(position)}};
+            plan.tones.push_back({key->display, at});
+            plan.trailingPause = std::chrono::milliseconds{0};
+            at += delay;
+        }
+        i += length;
+    }
+    if (plan.tones.empty())
+        return DialCommandError{DialProblem::NothingToDial, {}};
+    return plan;
+}
+
+std::variant<DialCommand, DialCommandError> ReadDialCommand(const std::vector<std::string>& args)
+{
+    DialCommand command;
+    if (!IsDialCommand(args))
+        return command;
+    std::optional<std::string> send;
+    std::optional<std::string> wav;
+    std::optional<std::string> delay;
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::optional<Named> named = dialOption(arg);
+        if (!named)
+            return DialCommandError{DialProblem::UnknownOption, {PrintableExcerpt(arg)}};
+        std::string value;
+        if (named->joined) {
+            value = std::string(*named->joined);
+        } else if (i + 1 < args.size()) {
+            // Taken whatever it looks like: a file name may start with "-".
+            value = args[++i];
+        } else {
+            return DialCommandError{DialProblem::MissingValue, {std::string(named->option)}};
+        }
+        if (named->option == kSend)
+            send = std::move(value);
+        else if (named->option == kWav)
+            wav = std::move(value);
+        else
+            delay = std::move(value);
+    }
+    if (send && wav)
+        return DialCommandError{DialProblem::SendAndWav, {}};
+    if (!send && !wav)
+        return DialCommandError{DialProblem::DelayAlone, {}};
+    if (delay) {
+        const std::optional<int> steps = delayStepsOf(*delay);
+        if (!steps)
+            return DialCommandError{DialProblem::BadDelay, {PrintableExcerpt(*delay)}};
+        command.delaySteps = *steps;
+    }
+    std::string sequence;
+    if (send) {
+        if (!positional.empty())
+            return DialCommandError{DialProblem::ExtraArgument, {PrintableExcerpt(positional.front())}};
+        command.mode = DialMode::Send;
+        sequence = *send;
+    } else {
+        if (positional.empty())
+            return DialCommandError{DialProblem::MissingSequence, {}};
+        if (positional.size() > 1)
+            return DialCommandError{DialProblem::ExtraArgument, {PrintableExcerpt(positional[1])}};
+        if (wav->empty())
+            return DialCommandError{DialProblem::MissingValue, {std::string(kWav)}};
+        command.mode = DialMode::Wav;
+        command.wavFile = *wav;
+        sequence = positional.front();
+    }
+    auto plan = PlanSequence(sequence, command.delaySteps);
+    if (auto* error = std::get_if<DialCommandError>(&plan))
+        return std::move(*error);
+    command.plan = std::move(std::get<SendPlan>(plan));
+    return command;
+}
+
+void PlayPlan(const SendPlan& plan, const std::function<void(char display)>& play)
+{
+    const auto first = std::chrono::steady_clock::now();
+    for (const PlannedTone& tone : plan.tones) {
+        std::this_thread::sleep_until(first + tone.at);
+        play(tone.display);
+    }
+}
+
+}  // namespace dialer

@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "win32/DialWithoutWindow.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <variant>
+
+#include "dialer/DialCommand.h"
+#include "dialer/KeyLetter.h"
+#include "platform/ProgramDir.h"
+#include "platform/ToneRender.h"
+#include "platform/UserDataDir.h"
+#include "win32/MessageText.h"
+#include "win32/Text.h"
+#include "win32/Tr.h"
+#include "win32/WasapiSound.h"
+
+namespace win32 {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Tones = std::map<char, std::shared_ptr<const std::vector<float>>>;
+
+// The output's lead and what the device still holds after the last tone's end.
+constexpr auto kHeardMargin = 200ms;
+
+// The line goes where stderr goes: a file or pipe the caller redirected it
+// to, else the console of the program that started us. A program of the
+// windows subsystem has neither by itself.
+void printLine(const std::string& text)
+{
+    const std::string line = "kalvoro: " + text + "\n";
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    bool owned = false;
+    if ((err == nullptr || err == INVALID_HANDLE_VALUE) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        err = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+        owned = err != INVALID_HANDLE_VALUE;
+    }
+    if (err == nullptr || err == INVALID_HANDLE_VALUE)
+        return;
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (::GetConsoleMode(err, &mode)) {
+        // A console shows wide text in any code page.
+        const std::wstring wide = Widen(line);
+        ::WriteConsoleW(err, wide.data(), DWORD(wide.size()), &written, nullptr);
+    } else {
+        ::WriteFile(err, line.data(), DWORD(line.size()), &written, nullptr);
+    }
+    if (owned)
+        ::CloseHandle(err);
+}
+
+int fail(const std::string& why)
+{
+    printLine(why);
+    return 1;
+}
+
+std::string withArgs(std::string text, const std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i < args.size() && i < 9; ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        if (const auto at = text.find(mark); at != std::string::npos)
+            text.replace(at, mark.size(), args[i]);
+    }
+    return text;
+}
+
+// The same words as the Linux program's, in the user's language.
+std::string errorText(const dialer::DialCommandError& error)
+{
+    using dialer::DialProblem;
+    const char* source = nullptr;
+    switch (error.problem) {
+    case DialProblem::MissingValue: source = "%1 needs a value"; break;
+    case DialProblem::UnknownOption: source = "Unknown option: %1"; break;
+    case DialProblem::BadDelay:
+        source = "The delay is a whole number from 15 to 25 (tens of milliseconds), not %1";
+        break;
+    case DialProblem::CannotDial: source = "Cannot dial \"%1\", character %2 of the sequence"; break;
+    case DialProblem::NothingToDial: source = "The sequence has no tone to dial"; break;
+    case DialProblem::SequenceTooLong: source = "The sequence is longer than %1 characters"; break;
+    case DialProblem::SendAndWav: source = "Give --send or --wav, not both"; break;
+    case DialProblem::DelayAlone: source = "--delay goes with --send or --wav"; break;
+    case DialProblem::ExtraArgument: source = "Unexpected argument: %1"; break;
+    case DialProblem::MissingSequence: source = "--wav needs a FILE and a SEQUENCE"; break;
+    }
+    if (source == nullptr)
+        return {};
+    return withArgs(Tr("CommandLine", source), error.args);
+}
+
+// The file the window would play for a display character: the user's own
+// tone, else the program's; named from the keypad table alone.
+std::string tonePath(char display)
+{
+    const std::string own = platform::UserDataDir();
+    return dialer::ToneFilePath(platform::ProgramDir(), own.empty() ? own : own + "\\", display);
+}
+
+bool readTones(const dialer::SendPlan& plan, Tones& tones, std::string& unreadable)
+{
+    for (const dialer::PlannedTone& tone : plan.tones) {
+        if (tones.count(tone.display) != 0)
+            continue;
+        const std::string path = tonePath(tone.display);
+        std::optional<std::vector<float>> samples = platform::ReadMonoTone(path);
+        if (!samples) {
+            unreadable = path;
+            return false;
+        }
+        tones[tone.display] = std::make_shared<const std::vector<float>>(std::move(*samples));
+    }
+    return true;
+}
+
+int writeWav(const dialer::DialCommand& command, const Tones& tones)
+{
+    std::vector<platform::TimedTone> timed;
+    for (const dialer::PlannedTone& tone : command.plan.tones)
+        timed.push_back({tones.at(tone.display), tone.at});
+    const std::vector<std::int16_t> samples =
+        platform::RenderTones(timed, platform::kRenderTail + command.plan.trailingPause);
+    if (!platform::WriteToneWav(command.wavFile, samples))
+        return fail(MessageText({platform::MessageId::UnableToWriteTo, {command.wavFile}}) + ".");
+    return 0;
+}
+
+int send(const dialer::DialCommand& command, const Tones& tones)
+{
+    WasapiSound sound;
+    if (const std::string problem = sound.beginPass(); !problem.empty())
+        return fail(problem);
+    std::chrono::steady_clock::time_point lastCall;
+    dialer::PlayPlan(command.plan, [&](char display) {
+        lastCall = std::chrono::steady_clock::now();
+        sound.play(tonePath(display));
+    });
+    const auto lastLength =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
+            double(tones.at(command.plan.tones.back().display)->size()) / platform::kToneRate));
+    std::this_thread::sleep_until(lastCall + lastLength + kHeardMargin);
+    // An output that could not be opened, or was lost, is told now.
+    if (const std::string problem = sound.beginPass(); !problem.empty())
+        return fail(problem);
+    std::this_thread::sleep_for(command.plan.trailingPause);
+    return 0;
+}
+
+}  // namespace
+
+int RunDialCommand(const std::vector<std::string>& args)
+{
+    const auto read = dialer::ReadDialCommand(args);
+    if (const auto* error = std::get_if<dialer::DialCommandError>(&read))
+        return fail(errorText(*error));
+    const dialer::DialCommand& command = std::get<dialer::DialCommand>(read);
+    Tones tones;
+    std::string unreadable;
+    if (!readTones(command.plan, tones, unreadable))
+        return fail(withArgs(Tr("CommandLine", "Cannot read the tone file %1"), {unreadable}));
+    switch (command.mode) {
+    case dialer::DialMode::Wav: return writeWav(command, tones);
+    case dialer::DialMode::Send: return send(command, tones);
+    case dialer::DialMode::None: break;
+    }
+    return 0;
+}
+
+}  // namespace win32
