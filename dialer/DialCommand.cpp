@@ -179,7 +179,11 @@ void PlayPlan(const SendPlan& plan, const std::function<void(char display)>& pla
 {
     const auto first = std::chrono::steady_clock::now();
     for (const PlannedTone& tone : plan.tones) {
-        std::this_thread::sleep_until(first + tone.at);
+        // Some clocks wake a sleeper a little before its time (Wine's by up to a
+        // millisecond): a tone is never started early.
+        const auto due = first + tone.at;
+        while (std::chrono::steady_clock::now() < due)
+            std::this_thread::sleep_until(due);
         play(tone.display);
     }
 }
