@@ -50,8 +50,14 @@ wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kalvoro
 
 echo "== uninstall"
 wine "$(winepath -w "$target/uninstall.exe")" /S
-# The uninstaller runs a copy of itself and returns at once.
-for _ in $(seq 300); do [ ! -e "$target" ] && break; sleep 0.1; done
+# The uninstaller runs a copy of itself and returns at once; its last step
+# takes the uninstall entry away, after the folder and the Start-menu entry.
+deadline=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  [ ! -e "$target" ] && [ ! -e "$start_menu" ] &&
+    ! wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kalvoro' >/dev/null 2>&1 && break
+  sleep 0.1
+done
 [ ! -e "$target" ] || fail "left behind: $(ls -A "$target")"
 [ ! -e "$start_menu" ] || fail "the Start-menu entry stayed"
 wine reg query 'HKCU\Software\Classes\tel' >/dev/null 2>&1 && fail "the tel: handler stayed"
