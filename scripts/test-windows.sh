@@ -32,7 +32,10 @@ server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 # The prefix is made (or brought up to date) once, before any test's clock runs.
 wine wineboot --init
-ctest --test-dir "$build" --output-on-failure -j2
+# A case that fails is run once more and both runs are printed: under Wine a
+# test program now and then dies as it starts (0.01 s, no output), which says
+# nothing of the code; a real fault fails twice.
+ctest --test-dir "$build" --output-on-failure -j2 --repeat until-pass:2
 
 # What a download holds: the program stripped of its debug sections, its 17
 # tones (# as well as H and K) and the licences, in one folder.
