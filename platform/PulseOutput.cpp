@@ -148,6 +148,8 @@ struct PulseOutput::State {
         rules.placement.leadFrames = static_cast<std::int64_t>(framesOf(level.lead));
         rules.placement.minLeadFrames = static_cast<std::int64_t>(framesOf(level.minLead));
         rules.cycleFrames = static_cast<std::int64_t>(framesOf(level.request));
+        // Our estimate of where the server reads runs up to a cycle ahead of it.
+        rules.placement.catchUpBeyondFrames = rules.cycleFrames;
         rules.fadeFrames = static_cast<int>(framesOf(kFade));
         return rules;
     }

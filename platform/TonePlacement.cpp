@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TonePlacement.h"
 
+#include <algorithm>
+
 namespace platform {
 
 std::int64_t FramesAtLeast(std::chrono::nanoseconds span, int rate)
@@ -20,10 +22,18 @@ Placement PlaceTone(ToneClock::time_point calledAt, std::int64_t readFrame, cons
     const std::int64_t alone = readFrame + rules.leadFrames;
     if (!previous || calledAt < previous->calledAt || calledAt - previous->calledAt >= rules.sameRunWithin)
         return {alone, false};
-    const std::int64_t chained = previous->frame + FramesAtLeast(calledAt - previous->calledAt, rules.rate);
+    const auto spacing = std::chrono::duration_cast<std::chrono::nanoseconds>(calledAt - previous->calledAt);
+    const auto shortest = std::min(previous->shortestInRun, spacing);
+    const std::int64_t chained = previous->frame + FramesAtLeast(spacing, rules.rate);
+    if (chained > alone + rules.catchUpBeyondFrames) {
+        // A pass keeps at least its delay; keys pressed one by one, slower
+        // than any pass, at least the slowest pass's.
+        const auto nearest = std::min(shortest, rules.slowestPass);
+        return {std::max(alone, previous->frame + FramesAtLeast(nearest, rules.rate)), false, shortest};
+    }
     if (chained >= readFrame + rules.minLeadFrames)
-        return {chained, false};
-    return {alone, true};
+        return {chained, false, shortest};
+    return {alone, true, shortest};
 }
 
 }  // namespace platform

@@ -84,7 +84,7 @@ const ToneTimeline::Tone& ToneTimeline::place(Samples samples, ToneClock::time_p
     tone.start = placement.frame;
     tone.late = placement.late;
     chainedTo_ = anchor_;
-    anchor_ = PlacedTone{calledAt, tone.start};
+    anchor_ = PlacedTone{calledAt, tone.start, placement.shortestInRun};
     anchorId_ = tone.id;
     lastEnd_ = tone.end();
     // Starts stay in order: a tone never goes before the one it chains to.
@@ -101,7 +101,7 @@ const ToneTimeline::Tone& ToneTimeline::placeAgain(Id id, std::int64_t readFrame
     const Placement placement = PlaceTone(tone.calledAt, readFrame, rules_.placement, chainedTo_);
     tone.start = placement.frame;
     tone.late = placement.late;
-    anchor_ = PlacedTone{tone.calledAt, tone.start};
+    anchor_ = PlacedTone{tone.calledAt, tone.start, placement.shortestInRun};
     lastEnd_ = tone.end();
     return tone;
 }

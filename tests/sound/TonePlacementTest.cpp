@@ -54,6 +54,53 @@ TEST_P(Placement, FollowsTheRules)
 INSTANTIATE_TEST_SUITE_P(Cases, Placement, ::testing::ValuesIn(kPlacementCases),
                          [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
 
+// A run that lags its calls (a tone of it was late, or the lead has shrunk
+// since) comes back towards them, never nearer the tone before than the run's
+// shortest spacing; keys pressed slower than any pass, the slowest pass's
+// (250 ms, 12000 frames). The tone before here went 200 ms (9600 frames) later
+// than its lead, at 50000 + 1920 + 9600.
+struct CatchUpCase {
+    const char* name;
+    std::chrono::milliseconds spacing;         // from the call before
+    std::chrono::milliseconds shortestBefore;  // in the run up to the tone before
+    std::int64_t previousFrame;
+    std::int64_t readFrame;
+    std::int64_t catchUpBeyond;
+    std::int64_t frame;  // expected
+    std::chrono::milliseconds shortestAfter;
+};
+
+const CatchUpCase kCatchUpCases[] = {
+    {"KeysOneByOneComeBackToTheirCalls", 1200ms, 1200ms, 61520, 50000 + 57600, 0, 50000 + 57600 + 1920, 1200ms},
+    {"APassKeepsItsDelay", 150ms, 150ms, 61520, 50000 + 7200, 0, 61520 + 7200, 150ms},
+    {"APassCatchesUpWhatACallCameLate", 160ms, 150ms, 61520, 50000 + 7680, 0, 61520 + 7200, 150ms},
+    {"QuickKeysKeepTheirShortSpacing", 100ms, 100ms, 61520, 50000 + 4800, 0, 61520 + 4800, 100ms},
+    {"TheFirstSpacingOfARunIsItsShortest", 160ms, 1h, 61520, 50000 + 7680, 0, 61520 + 7680, 160ms},
+    {"WithinTheReadPositionsUncertaintyTheSpacingIsKept", 160ms, 150ms, 11920, 17180, 960, 11920 + 7680, 150ms},
+    {"BeyondItTheRunCatchesUp", 160ms, 150ms, 11920, 17180, 400, 11920 + 7200, 150ms},
+};
+
+class CatchUp : public ::testing::TestWithParam<CatchUpCase> {};
+
+TEST_P(CatchUp, FollowsTheRules)
+{
+    const CatchUpCase& c = GetParam();
+    platform::PlacementRules rules;
+    rules.rate = 48000;
+    rules.leadFrames = 1920;
+    rules.minLeadFrames = 480;
+    rules.catchUpBeyondFrames = c.catchUpBeyond;
+    const ToneClock::time_point calledAt = ToneClock::time_point{} + 2h;
+    const PlacedTone previous{calledAt - c.spacing, c.previousFrame, c.shortestBefore};
+    const platform::Placement placed = platform::PlaceTone(calledAt, c.readFrame, rules, previous);
+    EXPECT_EQ(placed.frame, c.frame);
+    EXPECT_FALSE(placed.late);
+    EXPECT_EQ(placed.shortestInRun, c.shortestAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CatchUp, ::testing::ValuesIn(kCatchUpCases),
+                         [](const ::testing::TestParamInfo<CatchUpCase>& info) { return info.param.name; });
+
 TEST(Placement, SpacingIsRoundedUpToAWholeFrame)
 {
     platform::PlacementRules rules;
