@@ -8,18 +8,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "platform/TonePlacement.h"
+#include "platform/ToneTimeline.h"
 #include "win32/Text.h"
 
 namespace win32 {
 
 namespace {
 
-// How far ahead of the play position tones are written: the delay from a
-// call to its sound, and the longest hold of our thread that silence rides out.
+using Clock = std::chrono::steady_clock;
+
+// How far ahead of the play position a tone on its own is written: the delay
+// from a call to its sound, and the longest hold of our thread that silence
+// rides out.
 constexpr std::chrono::milliseconds kLead{40};
 // Between tones silence keeps the stream only this far ahead, so the next tone
 // of a pass, due a lead ahead, finds its start not yet written over.
@@ -28,11 +32,16 @@ constexpr std::chrono::milliseconds kTopUp{25};
 constexpr REFERENCE_TIME kBufferDuration = 5'000'000;  // 500 ms in 100 ns units
 // Silence after which the stream is stopped.
 constexpr std::chrono::seconds kIdleStop{4};
-// How often the worker tops the stream up with silence.
-constexpr std::chrono::milliseconds kTick{5};
-// How far off the clock's account of a tone's start may be, after the stream
-// ran dry: what is queued is told to within the device's period.
+// The stream's event is waited for no longer than this: a device that stopped
+// signalling is asked, and found lost, within it.
+constexpr DWORD kEventTimeoutMs = 100;
+// How far off the clock's account of what the device played may be, after the
+// stream ran dry: what is queued is told to within the device's period.
 constexpr std::chrono::milliseconds kDeviceSlack{10};
+// A lost device is opened again at most this often.
+constexpr std::chrono::seconds kReopenEvery{1};
+// The tone before is faded out under the head of one that starts on it.
+constexpr std::chrono::milliseconds kFade{3};
 // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, spelled out: the import library lacks it.
 constexpr GUID kFloatSubtype = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
@@ -61,11 +70,36 @@ std::string HresultText(const char* what, HRESULT hr)
     return buffer;
 }
 
-// The open stream and what it takes: float or 16-bit samples, any channel count and rate.
+// The device's id, or empty.
+std::wstring DeviceId(IMMDevice* device)
+{
+    LPWSTR id = nullptr;
+    if (FAILED(device->GetId(&id)) || id == nullptr)
+        return {};
+    std::wstring text(id);
+    CoTaskMemFree(id);
+    return text;
+}
+
+// The default output's id, or empty when there is none.
+std::wstring DefaultDeviceId()
+{
+    ComPtr<IMMDeviceEnumerator> enumerator;
+    if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                reinterpret_cast<void**>(enumerator.out()))))
+        return {};
+    ComPtr<IMMDevice> device;
+    if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out())))
+        return {};
+    return DeviceId(device.p);
+}
+
+// The open stream and what it takes: float or 16-bit samples, any channel
+// count and rate. It signals `event` each time the device wants data.
 class Stream {
 public:
     // Empty on success, else the reason.
-    std::string open()
+    std::string open(HANDLE event)
     {
         ComPtr<IMMDeviceEnumerator> enumerator;
         HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
@@ -76,6 +110,7 @@ public:
         hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out());
         if (FAILED(hr))
             return hr == E_NOTFOUND ? std::string("no sound device") : HresultText("the default device", hr);
+        deviceId_ = DeviceId(device.p);
         hr = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(client_.out()));
         if (FAILED(hr))
             return HresultText("the device", hr);
@@ -95,10 +130,14 @@ public:
             CoTaskMemFree(mix);
             return "the device's sample format is not supported";
         }
-        hr = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, kBufferDuration, 0, mix, nullptr);
+        hr = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, kBufferDuration, 0, mix,
+                                 nullptr);
         CoTaskMemFree(mix);
         if (FAILED(hr))
             return HresultText("opening the stream", hr);
+        hr = client_->SetEventHandle(event);
+        if (FAILED(hr))
+            return HresultText("the stream's event", hr);
         UINT32 frames = 0;
         hr = client_->GetBufferSize(&frames);
         if (FAILED(hr))
@@ -112,40 +151,30 @@ public:
 
     int rate() const { return rate_; }
     UINT32 bufferFrames() const { return bufferFrames_; }
+    const std::wstring& deviceId() const { return deviceId_; }
 
-    // Frames queued and not yet played; the buffer's size when the device is lost.
-    UINT32 padding()
-    {
-        UINT32 queued = 0;
-        if (FAILED(client_->GetCurrentPadding(&queued)))
-            return bufferFrames_;
-        return queued;
-    }
+    // Frames queued and not yet played.
+    HRESULT padding(UINT32& queued) { return client_->GetCurrentPadding(&queued); }
 
-    // Appends mono samples (cut to the free room); returns the frames written.
-    UINT32 write(const float* mono, UINT32 frames)
+    // Appends mono samples; `frames` must fit in the free room.
+    HRESULT write(const std::int16_t* mono, UINT32 frames)
     {
-        frames = std::min(frames, bufferFrames_ - padding());
-        if (frames == 0)
-            return 0;
         BYTE* data = nullptr;
-        if (FAILED(render_->GetBuffer(frames, &data)))
-            return 0;
+        HRESULT hr = render_->GetBuffer(frames, &data);
+        if (FAILED(hr))
+            return hr;
         for (UINT32 f = 0; f < frames; ++f) {
-            const float v = mono ? mono[f] : 0.0f;
             for (int c = 0; c < channels_; ++c) {
                 if (isFloat_)
-                    reinterpret_cast<float*>(data)[f * channels_ + c] = v;
+                    reinterpret_cast<float*>(data)[f * channels_ + c] = float(mono[f]) / 32768.0f;
                 else
-                    reinterpret_cast<short*>(data)[f * channels_ + c] =
-                        short(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+                    reinterpret_cast<short*>(data)[f * channels_ + c] = mono[f];
             }
         }
-        render_->ReleaseBuffer(frames, 0);
-        return frames;
+        return render_->ReleaseBuffer(frames, 0);
     }
 
-    bool start() { return SUCCEEDED(client_->Start()); }
+    HRESULT start() { return client_->Start(); }
     void stop()
     {
         client_->Stop();
@@ -155,6 +184,7 @@ public:
 private:
     ComPtr<IAudioClient> client_;
     ComPtr<IAudioRenderClient> render_;
+    std::wstring deviceId_;
     int channels_ = 0;
     int rate_ = 0;
     bool isFloat_ = false;
@@ -180,9 +210,141 @@ std::vector<float> Resampled(const WavTone& tone, int rate)
     return out;
 }
 
+// One open stream's writer: places the tones on the timeline and keeps the
+// device's buffer filled from it.
+class StreamWriter {
+public:
+    explicit StreamWriter(std::unique_ptr<Stream> stream)
+        : stream_(std::move(stream)), rate_(stream_->rate()), timeline_(rules(0))
+    {}
+
+    struct Tone {
+        std::shared_ptr<const WavTone> wav;
+        Clock::time_point calledAt;
+    };
+
+    // Places the tones asked for, writes what is due and keeps the buffer
+    // topped up with silence. A failed call means the device is lost.
+    HRESULT serve(const std::vector<Tone>& asked)
+    {
+        UINT32 queued = 0;
+        if (HRESULT hr = stream_->padding(queued); FAILED(hr))
+            return hr;
+        const auto now = Clock::now();
+        if (running_ && queued == 0)
+            skipWhatTheDevicePlayedDry(now);
+        const std::int64_t readFrame = written_ - std::int64_t(queued);
+        if (!asked.empty()) {
+            // Nothing can be written before the end of what is queued.
+            timeline_.setRules(rules(queued));
+            for (const Tone& tone : asked) {
+                auto samples = std::make_shared<const std::vector<float>>(Resampled(*tone.wav, rate_));
+                unwritten_.push_back(timeline_.place(std::move(samples), tone.calledAt, readFrame).id);
+            }
+        }
+        if (HRESULT hr = write(readFrame, queued, now); FAILED(hr))
+            return hr;
+        timeline_.forget(readFrame);
+        if (running_ && unwritten_.empty() && now - lastSoundEnds_ > kIdleStop) {
+            stream_->stop();
+            running_ = false;
+        }
+        return S_OK;
+    }
+
+    // While running the stream's event wakes the writer; else nothing does.
+    bool running() const { return running_; }
+    bool sameDeviceAsDefault() const { return stream_->deviceId() == DefaultDeviceId(); }
+
+private:
+    platform::TimelineRules rules(UINT32 queued) const
+    {
+        platform::TimelineRules rules;
+        rules.placement.rate = rate_;
+        rules.placement.leadFrames = std::int64_t(rate_) * kLead.count() / 1000;
+        rules.placement.minLeadFrames = queued;
+        rules.fadeFrames = int(std::int64_t(rate_) * kFade.count() / 1000);
+        return rules;
+    }
+
+    // The stream ran dry (a hold of this thread longer than the silence
+    // queued): the device played silence of its own that the count of frames
+    // never saw. That span is skipped on the timeline, so a tone chained to
+    // one before it keeps its spacing by the clock; taken as that much shorter
+    // as the clock may be off, so the spacing comes out late rather than early.
+    void skipWhatTheDevicePlayedDry(Clock::time_point now)
+    {
+        const auto ranOutAt = checkedAt_ + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(double(queuedAtCheck_) / rate_));
+        const auto dry = now - ranOutAt - kDeviceSlack;
+        if (dry > Clock::duration::zero())
+            written_ += std::int64_t(std::chrono::duration<double>(dry).count() * rate_);
+    }
+
+    // Writes every tone placed and not yet written, whole, with the silence
+    // before it, and silence up to the top-up. A tone that does not fit in the
+    // free room waits, with those after it, until it does: under Wine, after
+    // the sound server stalled, the device says more is queued than the clock
+    // tells, and a run of tones spaced by the clock keeps ahead of it. (A tone
+    // longer than the buffer never fits and is written as far as it goes.)
+    HRESULT write(std::int64_t readFrame, UINT32 queued, Clock::time_point now)
+    {
+        const std::int64_t bufferEnd = readFrame + std::int64_t(stream_->bufferFrames());
+        const std::int64_t leadFrames = std::int64_t(rate_) * kLead.count() / 1000;
+        std::int64_t target = std::max(written_, readFrame + std::int64_t(rate_) * kTopUp.count() / 1000);
+        for (const platform::ToneTimeline::Id id : unwritten_) {
+            const platform::ToneTimeline::Tone* tone = timeline_.find(id);
+            const std::int64_t length = tone->end() - tone->start;
+            if (tone->end() <= bufferEnd || length + leadFrames > std::int64_t(stream_->bufferFrames())) {
+                target = std::max(target, std::min(tone->end(), bufferEnd));
+                continue;
+            }
+            target = std::min(target, std::max(written_, tone->start));
+            break;
+        }
+        target = std::min(target, bufferEnd);
+        if (target > written_) {
+            const std::vector<std::int16_t> block = timeline_.render(written_, target);
+            if (HRESULT hr = stream_->write(block.data(), UINT32(block.size())); FAILED(hr))
+                return hr;
+            written_ = target;
+            queued += UINT32(block.size());
+        }
+        while (!unwritten_.empty()) {
+            const platform::ToneTimeline::Tone* tone = timeline_.find(unwritten_.front());
+            if (tone->end() > written_ && tone->end() <= bufferEnd)
+                break;
+            // In the device's hands: on time by construction, nothing to confirm.
+            timeline_.sent(tone->id);
+            timeline_.arrived(tone->id, readFrame, readFrame);
+            lastSoundEnds_ = now + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(double(tone->end() - readFrame) / rate_));
+            unwritten_.pop_front();
+        }
+        if (!running_ && written_ > readFrame) {
+            if (HRESULT hr = stream_->start(); FAILED(hr))
+                return hr;
+            running_ = true;
+        }
+        checkedAt_ = now;
+        queuedAtCheck_ = queued;
+        return S_OK;
+    }
+
+    std::unique_ptr<Stream> stream_;
+    int rate_;
+    platform::ToneTimeline timeline_;
+    std::deque<platform::ToneTimeline::Id> unwritten_;  // placed, not yet in the device's buffer
+    std::int64_t written_ = 0;                          // timeline frames written, or skipped while dry
+    bool running_ = false;
+    Clock::time_point checkedAt_{};  // when what was queued was last known
+    UINT32 queuedAtCheck_ = 0;
+    Clock::time_point lastSoundEnds_{};
+};
+
 }  // namespace
 
-WasapiSound::WasapiSound() : worker_([this] { run(); })
+WasapiSound::WasapiSound() : requestEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)), worker_([this] { run(); })
 {}
 
 WasapiSound::~WasapiSound()
@@ -191,8 +353,9 @@ WasapiSound::~WasapiSound()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_all();
+    SetEvent(requestEvent_);
     worker_.join();
+    CloseHandle(requestEvent_);
 }
 
 std::shared_ptr<const WavTone> WasapiSound::load(const std::string& path)
@@ -214,14 +377,21 @@ void WasapiSound::play(const std::string& path)
         std::lock_guard lock(mutex_);
         requests_.push_back({std::move(tone), calledAt});
     }
-    wake_.notify_all();
+    SetEvent(requestEvent_);
 }
 
 std::string WasapiSound::beginPass()
 {
     std::unique_lock lock(mutex_);
+    if (tried_ && !opened_) {
+        // Lost or never opened: the worker tries again now (at most once a
+        // second) and the pass waits a moment for it.
+        reopenAsked_ = true;
+        SetEvent(requestEvent_);
+        attempted_.wait_for(lock, std::chrono::milliseconds(200), [this] { return !reopenAsked_; });
+    }
     // The worker's first attempt is quick; a pass right after start waits for it.
-    wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return opened_ || !problem_.empty(); });
+    attempted_.wait_for(lock, std::chrono::milliseconds(500), [this] { return tried_; });
     if (opened_) {
         problemTold_ = false;
         return {};
@@ -232,133 +402,77 @@ std::string WasapiSound::beginPass()
     return "No sound output: " + problem_;
 }
 
+bool WasapiSound::takeRequests(std::deque<Request>& into)
+{
+    std::lock_guard lock(mutex_);
+    for (Request& request : requests_)
+        into.push_back(std::move(request));
+    requests_.clear();
+    return stopping_;
+}
+
 void WasapiSound::run()
 {
     const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     // Our own data is written far ahead, yet the writer should still be punctual.
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-    {
-        Stream stream;
-        const std::string problem = stream.open();
+    HANDLE streamEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::unique_ptr<StreamWriter> writer;
+    Clock::time_point lastAttempt{};
+    const auto open = [&] {
+        lastAttempt = Clock::now();
+        auto stream = std::make_unique<Stream>();
+        const std::string problem = stream->open(streamEvent);
+        writer = problem.empty() ? std::make_unique<StreamWriter>(std::move(stream)) : nullptr;
+        std::lock_guard lock(mutex_);
+        problem_ = problem;
+        opened_ = problem.empty();
+        tried_ = true;
+        reopenAsked_ = false;
+        attempted_.notify_all();
+    };
+    open();
+    std::deque<Request> arrived;
+    for (;;) {
+        const HANDLE handles[] = {requestEvent_, streamEvent};
+        const bool running = writer && writer->running();
+        WaitForMultipleObjects(running ? 2 : 1, handles, FALSE, running ? kEventTimeoutMs : INFINITE);
+        if (takeRequests(arrived))
+            break;
+        bool reopen = false;
         {
             std::lock_guard lock(mutex_);
-            problem_ = problem;
-            opened_ = problem.empty();
+            reopen = reopenAsked_;
         }
-        wake_.notify_all();
-        if (problem.empty()) {
-            const int rate = stream.rate();
-            const std::int64_t leadFrames = std::int64_t(rate) * kLead.count() / 1000;
-            const auto topUpFrames = UINT32(rate * kTopUp.count() / 1000);
-            const std::vector<float> silence(stream.bufferFrames(), 0.0f);
-            bool running = false;
-            std::int64_t written = 0;  // frames appended since the stream started
-            // The tone before, while it may still set the next one's spacing.
-            std::optional<platform::PlacedTone> previous;
-            // When that tone starts, by the clock: what a tone after it keeps its
-            // spacing from once the stream has run dry (a hold of this thread
-            // longer than the silence queued). The device then played silence of
-            // its own that our count of frames never saw, so frames no longer
-            // tell the time since the tone before.
-            Clock::time_point previousStartsAt{};
-            bool ranDry = false;
-            Clock::time_point lastSound = Clock::now();
-
-            // Tones asked for and not yet written, already at the stream's rate:
-            // one waits, with those after it, until the stream has room for the
-            // whole of it.
-            struct Pending {
-                std::vector<float> samples;
-                Clock::time_point calledAt;
-            };
-            std::deque<Pending> pending;
-
-            std::unique_lock lock(mutex_);
-            while (!stopping_) {
-                wake_.wait_for(lock, kTick, [this] { return stopping_ || !requests_.empty(); });
-                std::deque<Request> arrived;
-                arrived.swap(requests_);
-                lock.unlock();
-                for (const Request& request : arrived)
-                    pending.push_back({Resampled(*request.tone, rate), request.calledAt});
-
-                while (!pending.empty()) {
-                    const Pending& tone = pending.front();
-                    const std::vector<float>& samples = tone.samples;
-                    // What is queued cannot be rewritten: nothing starts before the
-                    // end of what was written, and a tone asked for during a hold
-                    // starts later than its spacing rather than closer.
-                    const std::int64_t queued = running ? std::int64_t(stream.padding()) : 0;
-                    const auto now = Clock::now();
-                    if (running && queued == 0)
-                        ranDry = true;
-                    platform::PlacementRules rules;
-                    rules.rate = rate;
-                    rules.leadFrames = leadFrames;
-                    rules.minLeadFrames = queued;
-                    const std::int64_t readFrame = written - queued;
-                    std::optional<platform::PlacedTone> chainTo = previous;
-                    if (ranDry && previous) {
-                        // The tone before, put where its start is now by the clock,
-                        // taken as that much later as the clock may be off, so that
-                        // the spacing comes out late rather than early.
-                        const double sinceStart =
-                            std::chrono::duration<double>(now - previousStartsAt - kDeviceSlack).count();
-                        chainTo->frame = readFrame - std::int64_t(std::floor(sinceStart * rate));
-                    }
-                    const std::int64_t start =
-                        std::max(platform::PlaceTone(tone.calledAt, readFrame, rules, chainTo).frame, written);
-                    // Only a whole tone is written, after the silence up to its
-                    // start: the stream takes no more than a buffer ahead of where
-                    // it reads, and a write past that would lose the tone's end.
-                    // Where the spacing puts the tone further ahead, it waits for
-                    // the stream to catch up. That happens under Wine once the
-                    // sound server has stalled: it counts a period off what is
-                    // queued per tick of its timer and never makes up the ticks
-                    // it missed, so what it says is queued stays more than our
-                    // clock tells, and a run of tones spaced by the clock keeps
-                    // ahead of it. (A tone longer than the buffer never fits and
-                    // is written as far as it goes.)
-                    const auto frames = std::int64_t(samples.size());
-                    const auto bufferFrames = std::int64_t(stream.bufferFrames());
-                    if (start + frames > readFrame + bufferFrames && frames + leadFrames <= bufferFrames)
-                        break;
-                    if (start > written)
-                        written += stream.write(silence.data(), UINT32(start - written));
-                    written += stream.write(samples.data(), UINT32(samples.size()));
-                    if (!running)
-                        running = stream.start();
-                    previous = platform::PlacedTone{tone.calledAt, start};
-                    // Told from what is queued after the write, not from the place
-                    // chosen before it: a hold in between starts the tone later.
-                    const std::int64_t aheadOfTone = std::int64_t(stream.padding()) - (written - start);
-                    previousStartsAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(double(aheadOfTone) / rate));
-                    ranDry = false;
-                    lastSound = Clock::now() + std::chrono::milliseconds(samples.size() * 1000 / rate);
-                    pending.pop_front();
-                }
-
-                if (running) {
-                    const UINT32 queued = stream.padding();
-                    if (queued == 0)
-                        ranDry = true;
-                    if (queued < topUpFrames)
-                        written += stream.write(silence.data(), topUpFrames - queued);
-                    if (pending.empty() && Clock::now() - lastSound > kIdleStop) {
-                        stream.stop();
-                        running = false;
-                        written = 0;
-                        previous.reset();
-                        ranDry = false;
-                    }
-                }
-                lock.lock();
-            }
-            if (running)
-                stream.stop();
+        // A lost output is tried again for a pass or a tone, at most once a
+        // second; a stopped stream follows a change of the default device.
+        if (!writer && (reopen || !arrived.empty()) && Clock::now() - lastAttempt >= kReopenEvery)
+            open();
+        else if (writer && !writer->running() && !arrived.empty() && !writer->sameDeviceAsDefault())
+            open();
+        else if (reopen) {
+            std::lock_guard lock(mutex_);
+            reopenAsked_ = false;
+            attempted_.notify_all();
+        }
+        std::vector<StreamWriter::Tone> asked;
+        for (const Request& request : arrived)
+            asked.push_back({request.tone, request.calledAt});
+        arrived.clear();
+        if (!writer)
+            continue;  // silence; the next pass is told why
+        if (FAILED(writer->serve(asked))) {
+            // Unplugged, the default changed under a running stream, or the
+            // sound service restarted: told once, opened afresh when next needed.
+            writer.reset();
+            std::lock_guard lock(mutex_);
+            problem_ = "the sound device was removed";
+            opened_ = false;
+            problemTold_ = false;
         }
     }
+    writer.reset();
+    CloseHandle(streamEvent);
     if (com)
         CoUninitialize();
 }

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Windows sound output: one shared-mode WASAPI stream, fed by a thread of
-// its own. A tone is written whole into the stream's buffer as soon as it is
-// asked for, a fixed lead ahead of what is playing, so no hold of ours, short
-// of the tone's own length plus the lead, can split it; the rest of the time
-// the stream is kept a lead ahead with silence. Tones asked for soon after
-// another keep their calls' spacing exactly, counted in samples from where the
-// other started, and never start closer than that. After a few seconds of
-// silence the stream stops, so an idle window wakes nobody.
+// its own that the stream's event wakes. Tones are placed on the same tone
+// timeline as the Linux output: a fixed lead ahead of what is playing, or
+// chained to the tone before at exactly their calls' spacing, coming back
+// towards their calls after a late one. Each is written whole into the
+// stream's buffer as soon as it is asked for, so no hold of ours, short of the
+// tone's own length plus the lead, can split it; the rest of the time the
+// stream is kept ahead with silence. After a few seconds of silence the stream
+// stops and the thread waits for the next tone alone, so an idle window wakes
+// nobody. A device that goes away (unplugged, the default changed, the sound
+// service restarted) is told once and opened afresh for the next tone.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,15 +53,22 @@ private:
     void run();
     std::shared_ptr<const WavTone> load(const std::string& path);
 
+    // Takes what play() asked for; true when stopping.
+    bool takeRequests(std::deque<Request>& into);
+
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable attempted_;  // the worker has tried to open the output
     std::deque<Request> requests_;
     bool stopping_ = false;
-    // Set by the worker: why the output could not be opened; empty when it works.
+    // Set by play() and the destructor: the worker waits on it with the stream's event.
+    void* requestEvent_ = nullptr;
+    // Set by the worker: why the output could not be opened, or was lost;
+    // empty when it works.
     std::string problem_;
     bool opened_ = false;
+    bool tried_ = false;  // the worker has tried to open the output at least once
     bool problemTold_ = false;
-    std::map<std::string, std::shared_ptr<const WavTone>> cache_;
+    bool reopenAsked_ = false;  // a pass asked the worker to try a lost output again
     std::thread worker_;
 };
 
