@@ -28,7 +28,6 @@ constexpr int kFrameBytes = 2;  // 16-bit mono
 // A block written this long after its place was chosen could come behind where
 // the server reads; it is placed afresh.
 constexpr auto kPlacementKeeps = 5ms;
-constexpr auto kFade = 3ms;
 // How often the server's reading is held against the clock while the stream
 // runs, and how far behind (beyond one cycle) it may fall before the queue is
 // dropped in a silence to catch up.
@@ -43,10 +42,6 @@ constexpr auto kCatchUpWait = 200ms;
 constexpr auto kServerAnswersWithin = 2s;
 // How long the first tone after an uncork waits for the server to say where it reads.
 constexpr auto kTimingWait = 30ms;
-// A silence this long corks the stream: longer than the pause between two
-// numbers dialed one after the other, so a dialing session is not corked and
-// uncorked at every number.
-constexpr auto kIdleAfter = 5s;
 
 std::size_t framesOf(Clock::duration d)
 {
@@ -150,7 +145,7 @@ struct PulseOutput::State {
         rules.cycleFrames = static_cast<std::int64_t>(framesOf(level.request));
         // Our estimate of where the server reads runs up to a cycle ahead of it.
         rules.placement.catchUpBeyondFrames = rules.cycleFrames;
-        rules.fadeFrames = static_cast<int>(framesOf(kFade));
+        rules.fadeFrames = static_cast<int>(framesOf(kToneFade));
         return rules;
     }
 
@@ -278,7 +273,7 @@ struct PulseOutput::State {
         // cycle comes down only between tones, never under one.
         if (!self->corked.load() && self->timeline.lastEnd() < self->readEstimate(now) && self->cycle.ran(now))
             self->applyCycle();
-        if (!self->corked.load() && Clock::now() - self->lastToneEnds > kIdleAfter) {
+        if (!self->corked.load() && Clock::now() - self->lastToneEnds > kIdleStreamStops) {
             self->corked.store(true);
             if (pa_operation* op = pa_stream_cork(s, 1, &State::corkTookHold, self))
                 pa_operation_unref(op);
@@ -418,8 +413,13 @@ struct PulseOutput::State {
             anchor.reset();
             lagCounted = 0;
         }
-        pa_stream_write(stream, block.data(), block.size() * kFrameBytes, nullptr, (blockStart - written) * kFrameBytes,
-                        PA_SEEK_RELATIVE);
+        if (pa_stream_write(stream, block.data(), block.size() * kFrameBytes, nullptr,
+                            (blockStart - written) * kFrameBytes, PA_SEEK_RELATIVE) < 0) {
+            // Nothing was written: the stream has failed, and the service opens
+            // a fresh one rather than count a tone as sent that never was.
+            lost.store(true);
+            return;
+        }
         written = std::max(written, blockStart + static_cast<std::int64_t>(block.size()));
     }
 

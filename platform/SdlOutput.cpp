@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/StreamClock.h"
+#include "platform/ToneTimeline.h"
 
 namespace platform {
 
@@ -62,7 +63,6 @@ private:
     std::atomic<size_t> tail_{0};
 };
 
-constexpr double kFadeSeconds = 0.003;
 // With exact starts the buffer only has to be small enough that the start latency
 // (one buffer plus the margin) stays short; the server's own buffer is what
 // keeps the stream from running dry. 6 ms: a quarter of that, so the
@@ -382,7 +382,8 @@ std::unique_ptr<SdlOutput> SdlOutput::Open(Timing timing, std::string& why)
     s.specRate = have.freq;
     s.specBytes = have.size;
     s.specFrames = have.samples;
-    s.fadeFrames = std::max(1, static_cast<int>(std::lround(kFadeSeconds * have.freq)));
+    s.fadeFrames =
+        std::max(1, static_cast<int>(std::lround(std::chrono::duration<double>(kToneFade).count() * have.freq)));
     const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
     s.keepsNominalRate = driver != "disk" && driver != "dummy";
     s.clock = StreamClock(have.freq);

@@ -12,7 +12,6 @@ namespace platform {
 namespace {
 
 // The fade under a tone's head, as the outputs make it.
-constexpr std::chrono::milliseconds kFade{3};
 
 }  // namespace
 
@@ -68,7 +67,7 @@ std::vector<std::int16_t> RenderTones(std::span<const TimedTone> tones, std::chr
     rules.placement.leadFrames = 0;
     rules.placement.minLeadFrames = 0;
     rules.placement.sameRunWithin = std::chrono::nanoseconds::max();
-    rules.fadeFrames = static_cast<int>(FramesAtLeast(kFade, kToneRate));
+    rules.fadeFrames = static_cast<int>(FramesAtLeast(kToneFade, kToneRate));
     ToneTimeline timeline(rules);
     for (const TimedTone& tone : tones)
         timeline.place(tone.samples, ToneClock::time_point(tone.calledAt), 0);

@@ -17,6 +17,14 @@
 
 namespace platform {
 
+// Every output alike: the tone before is faded out over this under the head of
+// a tone that starts on it, so the cut does not click.
+inline constexpr std::chrono::milliseconds kToneFade{3};
+// A silence this long stops (corks) an output's stream, so an idle window
+// wakes nobody: longer than the pause between two numbers dialed one after
+// the other, so a dialing session is not stopped and started at every number.
+inline constexpr std::chrono::seconds kIdleStreamStops{5};
+
 // What became of a tone. A tone is placed, then sent; the server's reply to
 // the timing request behind it finds it on time or late. A late tone is
 // written again whole (rewritten); the tones sent after it before that reply

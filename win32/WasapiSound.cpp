@@ -30,8 +30,6 @@ constexpr std::chrono::milliseconds kLead{40};
 constexpr std::chrono::milliseconds kTopUp{25};
 // The stream's buffer: room for the lead and a whole tone with its spacing.
 constexpr REFERENCE_TIME kBufferDuration = 5'000'000;  // 500 ms in 100 ns units
-// Silence after which the stream is stopped.
-constexpr std::chrono::seconds kIdleStop{4};
 // The stream's event is waited for no longer than this: a device that stopped
 // signalling is asked, and found lost, within it.
 constexpr DWORD kEventTimeoutMs = 100;
@@ -40,8 +38,6 @@ constexpr DWORD kEventTimeoutMs = 100;
 constexpr std::chrono::milliseconds kDeviceSlack{10};
 // A lost device is opened again at most this often.
 constexpr std::chrono::seconds kReopenEvery{1};
-// The tone before is faded out under the head of one that starts on it.
-constexpr std::chrono::milliseconds kFade{3};
 // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, spelled out: the import library lacks it.
 constexpr GUID kFloatSubtype = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
@@ -245,7 +241,7 @@ public:
         if (HRESULT hr = write(readFrame, queued, now); FAILED(hr))
             return hr;
         timeline_.forget(readFrame);
-        if (running_ && unwritten_.empty() && now - lastSoundEnds_ > kIdleStop) {
+        if (running_ && unwritten_.empty() && now - lastSoundEnds_ > platform::kIdleStreamStops) {
             stream_->stop();
             running_ = false;
         }
@@ -263,7 +259,7 @@ private:
         rules.placement.rate = rate_;
         rules.placement.leadFrames = std::int64_t(rate_) * kLead.count() / 1000;
         rules.placement.minLeadFrames = queued;
-        rules.fadeFrames = int(std::int64_t(rate_) * kFade.count() / 1000);
+        rules.fadeFrames = int(std::int64_t(rate_) * platform::kToneFade.count() / 1000);
         return rules;
     }
 
