@@ -19,7 +19,9 @@ std::int64_t FramesAtLeast(std::chrono::nanoseconds span, int rate)
 Placement PlaceTone(ToneClock::time_point calledAt, std::int64_t readFrame, const PlacementRules& rules,
                     const std::optional<PlacedTone>& previous)
 {
-    const std::int64_t alone = readFrame + rules.leadFrames;
+    // Where what is queued cannot be written over (WASAPI), more may be queued
+    // than the lead: a tone then starts at its end.
+    const std::int64_t alone = readFrame + std::max(rules.leadFrames, rules.minLeadFrames);
     if (!previous || calledAt < previous->calledAt || calledAt - previous->calledAt >= rules.sameRunWithin)
         return {alone, false};
     const auto spacing = std::chrono::duration_cast<std::chrono::nanoseconds>(calledAt - previous->calledAt);

@@ -33,6 +33,21 @@ const PlacementCase kPlacementCases[] = {
     {"ChainedToneNeverEarlierThanItsCall", 100ms, 50000, 52000, 50000 + 4800, false},
 };
 
+// Where what is queued cannot be written over, nothing goes nearer the read
+// position than the end of what is queued, even a tone on its own.
+TEST(Placement, NothingGoesNearerThanTheMinimumLeadEvenAlone)
+{
+    platform::PlacementRules rules;
+    rules.leadFrames = 1920;
+    rules.minLeadFrames = 24000;  // half a second queued
+    const ToneClock::time_point calledAt = ToneClock::time_point{} + 1h;
+    EXPECT_EQ(platform::PlaceTone(calledAt, 5000, rules, std::nullopt).frame, 5000 + 24000);
+    const PlacedTone previous{calledAt - 150ms, 3000};
+    const platform::Placement late = platform::PlaceTone(calledAt, 5000, rules, previous);
+    EXPECT_EQ(late.frame, 5000 + 24000);
+    EXPECT_TRUE(late.late);
+}
+
 class Placement : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(Placement, FollowsTheRules)
