@@ -336,10 +336,12 @@ struct PulseOutput::State {
     {
         auto* self = static_cast<State*>(user);
         pa_operation* op = success ? pa_stream_update_timing_info(s, &State::caughtUp, self) : nullptr;
-        if (op != nullptr)
+        if (op != nullptr) {
             pa_operation_unref(op);
-        else
+        } else {
             self->catchingUp = false;
+            pa_threaded_mainloop_signal(self->loop, 0);
+        }
     }
 
     // The queue was dropped: where the server reads and where we write now,
@@ -348,6 +350,7 @@ struct PulseOutput::State {
     {
         auto* self = static_cast<State*>(user);
         self->catchingUp = false;
+        pa_threaded_mainloop_signal(self->loop, 0);
         const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
         if (info == nullptr || info->read_index_corrupt != 0 || info->write_index_corrupt != 0)
             return;
@@ -418,6 +421,7 @@ struct PulseOutput::State {
             // Nothing was written: the stream has failed, and the service opens
             // a fresh one rather than count a tone as sent that never was.
             lost.store(true);
+            pa_threaded_mainloop_signal(loop, 0);
             return;
         }
         written = std::max(written, blockStart + static_cast<std::int64_t>(block.size()));
@@ -506,25 +510,42 @@ struct PulseOutput::State {
         self->rewritten.fetch_add(1);
     }
 
-    // Under the lock: waits for the context or stream to leave its connecting
-    // states, giving up at `deadline`. The lock is let go between looks, so a
-    // server that never answers holds nobody past the deadline.
+    // Under the lock: waits until `ready` holds, giving up at `deadline`.
+    // libpulse's thread signals the loop whenever what is waited for may have
+    // changed, and a time event of the loop's own at the deadline, so the
+    // wait sleeps until then and a server that never answers holds nobody
+    // past the deadline.
     template <class Ready>
     bool waitFor(Ready ready, Clock::time_point deadline, bool& timedOut)
     {
         timedOut = false;
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+        timeval at{};
+        pa_gettimeofday(&at);
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        pa_timeval_add(&at, static_cast<pa_usec_t>(std::max<std::int64_t>(left.count(), 0)));
+        pa_time_event* wake = api->time_new(api, &at, &State::deadlineReached, this);
+        bool ok = true;
         while (!ready()) {
-            if (lost.load())
-                return false;
+            if (lost.load()) {
+                ok = false;
+                break;
+            }
             if (Clock::now() >= deadline) {
                 timedOut = true;
-                return false;
+                ok = false;
+                break;
             }
-            pa_threaded_mainloop_unlock(loop);
-            std::this_thread::sleep_for(2ms);
-            pa_threaded_mainloop_lock(loop);
+            pa_threaded_mainloop_wait(loop);
         }
-        return true;
+        if (wake != nullptr)
+            api->time_free(wake);
+        return ok;
+    }
+
+    static void deadlineReached(pa_mainloop_api*, pa_time_event*, const timeval*, void* user)
+    {
+        pa_threaded_mainloop_signal(static_cast<State*>(user)->loop, 0);
     }
 
     ~State()

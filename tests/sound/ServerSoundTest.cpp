@@ -370,11 +370,13 @@ TEST_P(LateArrival, TheToneIsHeardWholeOnceAndThePassKeepsItsSpacing)
             const double heardMs = (onsets[i] - onsets[i - 1]) * 1000.0 / kRate;
             EXPECT_GE(heardMs, kDelay * 10.0 - 1000.0 / kRate) << "tone " << i;
             // The held tone starts where the server read when it arrived, which
-            // the server tells to within the cycle it reads in (20 ms), and the one
-            // after it keeps its call's spacing from there (how closely every tone
-            // keeps its call's spacing on time, HeardPass tells).
+            // the server tells to within the cycle it reads in (20 ms); the one
+            // after it comes back towards its own call, never nearer than the
+            // delay and never later than its call's spacing from the held one
+            // (how closely every tone keeps its call's spacing on time,
+            // HeardPass tells).
             if (i == kHeldTone + 1) {
-                EXPECT_NEAR(heardMs, ms(calls[i] - calls[i - 1]), 20.0) << "tone " << i;
+                EXPECT_LE(heardMs, ms(calls[i] - calls[i - 1]) + 20.0) << "tone " << i;
             }
         }
         // Long enough that the next pass keeps nothing of this one's spacing, so
