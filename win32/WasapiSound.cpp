@@ -64,8 +64,9 @@ std::string HresultText(const char* what, HRESULT hr)
 // The open stream and what it takes: float or 16-bit samples, any channel count and rate.
 class Stream {
 public:
-    // Empty on success, else the reason.
-    std::string open()
+    // Empty on success, else the reason. The endpoint `deviceId`, or the
+    // default one (with `fellBack` set) when that is not there now.
+    std::string open(const std::wstring& deviceId, bool& fellBack)
     {
         ComPtr<IMMDeviceEnumerator> enumerator;
         HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
@@ -73,7 +74,14 @@ public:
         if (FAILED(hr))
             return HresultText("the device list", hr);
         ComPtr<IMMDevice> device;
-        hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out());
+        DWORD state = 0;
+        if (!deviceId.empty() && (FAILED(enumerator->GetDevice(deviceId.c_str(), device.out())) ||
+                                  FAILED(device->GetState(&state)) || state != DEVICE_STATE_ACTIVE)) {
+            fellBack = true;
+            device.reset();
+        }
+        if (device.p == nullptr)
+            hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out());
         if (FAILED(hr))
             return hr == E_NOTFOUND ? std::string("no sound device") : HresultText("the default device", hr);
         hr = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(client_.out()));
@@ -182,8 +190,17 @@ std::vector<float> Resampled(const WavTone& tone, int rate)
 
 }  // namespace
 
-WasapiSound::WasapiSound() : worker_([this] { run(); })
+WasapiSound::WasapiSound(std::string deviceId) : deviceId_(std::move(deviceId)), worker_([this] { run(); })
 {}
+
+std::optional<std::string> WasapiSound::takeDeviceNotice()
+{
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return opened_ || !problem_.empty(); });
+    std::optional<std::string> missing;
+    missing.swap(missingDevice_);
+    return missing;
+}
 
 WasapiSound::~WasapiSound()
 {
@@ -239,11 +256,14 @@ void WasapiSound::run()
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     {
         Stream stream;
-        const std::string problem = stream.open();
+        bool fellBack = false;
+        const std::string problem = stream.open(Widen(deviceId_), fellBack);
         {
             std::lock_guard lock(mutex_);
             problem_ = problem;
             opened_ = problem.empty();
+            if (fellBack && opened_)
+                missingDevice_ = deviceId_;
         }
         wake_.notify_all();
         if (problem.empty()) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,7 +24,8 @@ namespace win32 {
 
 class WasapiSound {
 public:
-    WasapiSound();
+    // On the render endpoint of that id, or the default one when empty or not there now.
+    explicit WasapiSound(std::string deviceId = {});
     ~WasapiSound();
     WasapiSound(const WasapiSound&) = delete;
     WasapiSound& operator=(const WasapiSound&) = delete;
@@ -35,6 +37,8 @@ public:
     // At the start of a dial pass: the reason there is no sound output, once
     // until sound has worked again; empty otherwise.
     std::string beginPass();
+    // The chosen endpoint's id, once, when the tones go to the default because it is not there.
+    std::optional<std::string> takeDeviceNotice();
 
     // The worker's thread, for the stall test under Wine: the test holds our
     // own threads alone (SuspendThread), because stopping the whole process
@@ -60,6 +64,8 @@ private:
     bool opened_ = false;
     bool problemTold_ = false;
     std::map<std::string, std::shared_ptr<const WavTone>> cache_;
+    const std::string deviceId_;
+    std::optional<std::string> missingDevice_;  // guarded by mutex_
     std::thread worker_;
 };
 
