@@ -44,6 +44,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), ui(std::make_
         if (presenter_)
             presenter_->chooseDevice(row);
     });
+    // Room for the longest state, two lines, so the dialog keeps its size.
+    ui->lblDeviceList->setMinimumHeight(2 * ui->lblDeviceList->fontMetrics().lineSpacing());
     poll_ = new QTimer(this);
     poll_->setInterval(kPollMs);
     connect(poll_, &QTimer::timeout, this, [this] {

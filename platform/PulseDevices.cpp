@@ -49,8 +49,10 @@ bool waitUntil(pa_threaded_mainloop* loop, std::chrono::steady_clock::time_point
 
 }  // namespace
 
-std::optional<std::vector<OutputDevice>> ListPulseSinks(std::chrono::milliseconds timeout)
+std::optional<std::vector<OutputDevice>> ListPulseSinks(std::chrono::milliseconds timeout, bool* noServer)
 {
+    if (noServer != nullptr)
+        *noServer = false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     Listing listing;
     listing.loop = pa_threaded_mainloop_new();
@@ -64,12 +66,20 @@ std::optional<std::vector<OutputDevice>> ListPulseSinks(std::chrono::millisecond
     pa_context_set_state_callback(context, &Listing::contextChanged, &listing);
     std::optional<std::vector<OutputDevice>> result;
     pa_threaded_mainloop_lock(listing.loop);
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
-        pa_threaded_mainloop_start(listing.loop) >= 0) {
+    const bool connecting = pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    if (!connecting && noServer != nullptr) {
+        const int error = pa_context_errno(context);
+        *noServer = error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER || error == PA_ERR_NOENTITY;
+    }
+    if (connecting && pa_threaded_mainloop_start(listing.loop) >= 0) {
         const bool ready = waitUntil(listing.loop, deadline, [&] {
             const pa_context_state_t state = pa_context_get_state(context);
             return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
         });
+        if (noServer != nullptr && ready && pa_context_get_state(context) != PA_CONTEXT_READY) {
+            const int error = pa_context_errno(context);
+            *noServer = error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER || error == PA_ERR_NOENTITY;
+        }
         if (ready && pa_context_get_state(context) == PA_CONTEXT_READY) {
             if (pa_operation* op = pa_context_get_sink_info_list(context, &Listing::sinkInfo, &listing)) {
                 if (waitUntil(listing.loop, deadline, [&] { return listing.done; }))

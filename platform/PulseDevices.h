@@ -12,7 +12,8 @@
 namespace platform {
 
 // Every sink by its name and description (monitors are sources, so not
-// among them); nullopt when no server answers within `timeout`.
-std::optional<std::vector<OutputDevice>> ListPulseSinks(std::chrono::milliseconds timeout);
+// among them); nullopt when no server answers within `timeout`, with
+// `noServer` (when given) set where none listens at all.
+std::optional<std::vector<OutputDevice>> ListPulseSinks(std::chrono::milliseconds timeout, bool* noServer = nullptr);
 
 }  // namespace platform

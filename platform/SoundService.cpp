@@ -550,9 +550,12 @@ bool SoundService::onChosenDevice() const
 std::optional<std::vector<OutputDevice>> SoundService::ListDevices(std::chrono::milliseconds timeout)
 {
     if (serverWanted()) {
-        if (std::optional<std::vector<OutputDevice>> sinks = ListPulseSinks(timeout))
+        bool noServer = false;
+        if (std::optional<std::vector<OutputDevice>> sinks = ListPulseSinks(timeout, &noServer))
             return sinks;
-        if (serverOnly())
+        // A server that is there but does not answer serves SDL's devices too
+        // (ALSA's default goes through it): they would hang alike.
+        if (serverOnly() || !noServer)
             return std::nullopt;
     }
     return Impl::ListSdl();
