@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <variant>
@@ -77,24 +78,42 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     const settings::SettingsFile settingsFile(settings::SettingsFilePath(phonebook::LocateMemoryFile()));
     const settings::SettingsRead settingsRead = settingsFile.load();
     // The output opens on the chosen device; a choice made in Settings opens it afresh.
+    std::string chosenDevice = deviceForThisRun.value_or(settingsRead.settings.sound.outputDevice);
     std::optional<win32::WasapiSound> sound;
-    sound.emplace(deviceForThisRun.value_or(settingsRead.settings.sound.outputDevice));
+    sound.emplace(chosenDevice);
+    // Set while the tones go to the default because the chosen endpoint is missing.
+    bool onDefaultInstead = false;
     win32::TfrmMain frmMain(
         instance, [&sound](const std::string& path) { sound->play(path); }, platform::ProgramDir(),
         platform::UserDataDir() + "\\");
-    frmMain.setDialPassBegins([&sound, &frmMain] {
+    frmMain.setDialPassBegins([&sound, &frmMain, &chosenDevice, &onDefaultInstead] {
+        // The chosen endpoint plugged in again: the next pass plays on it, without a restart.
+        if (onDefaultInstead) {
+            const auto devices = win32::ListWasapiDevices();
+            if (devices && std::any_of(devices->begin(), devices->end(),
+                                       [&](const platform::OutputDevice& d) { return d.id == chosenDevice; })) {
+                sound.reset();
+                sound.emplace(chosenDevice);
+                onDefaultInstead = false;
+            }
+        }
         const std::string problem = sound->beginPass();
         if (!problem.empty())
             win32::ShowErrorBox(frmMain.handle(), problem.c_str());
-        if (const std::optional<std::string> missing = sound->takeDeviceNotice())
+        // Told once: the output stays on the default until the endpoint is back.
+        if (const std::optional<std::string> missing = sound->takeDeviceNotice()) {
+            onDefaultInstead = true;
             win32::ShowErrorBox(frmMain.handle(), win32::DeviceMissingText(*missing).c_str());
+        }
     });
     win32::SettingsDialog settingsDialog(
         instance, frmMain.handle(), settingsFile, [] { return win32::ListWasapiDevices(); },
-        [&sound](const settings::Settings& chosen) {
+        [&sound, &chosenDevice, &onDefaultInstead](const settings::Settings& chosen) {
             // Between passes only (the dialog is modal): the old output ends, the new one opens.
+            chosenDevice = chosen.sound.outputDevice;
+            onDefaultInstead = false;
             sound.reset();
-            sound.emplace(chosen.sound.outputDevice);
+            sound.emplace(chosenDevice);
         });
     frmMain.setSettingsCommand([&settingsDialog] { settingsDialog.showModal(); });
     // Created once and reused, as the main window's own.
