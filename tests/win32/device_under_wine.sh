@@ -27,7 +27,7 @@ fail() {
 }
 step() { echo "== $*"; }
 
-for tool in wine Xvfb xdotool xprop pulseaudio parec pactl; do
+for tool in wine Xvfb xdotool xprop pulseaudio parec pacat pactl; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
