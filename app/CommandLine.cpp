@@ -46,6 +46,9 @@ QString DialCommandErrorText(const dialer::DialCommandError& error)
         return QCoreApplication::translate("CommandLine", "Unexpected argument: %1").arg(Arg(error, 0));
     case DialProblem::MissingSequence:
         return QCoreApplication::translate("CommandLine", "--wav needs a FILE and a SEQUENCE");
+    case DialProblem::ListDevicesAlone:
+        return QCoreApplication::translate("CommandLine",
+                                           "--list-devices goes alone, without --send, --wav or --delay");
     }
     return {};
 }
@@ -57,7 +60,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         "CommandLine", "A touch-tone (DTMF) dialer. Starts with NUMBER in its display, ready to dial "
                        "with RE/DIAL or Enter. When Kalvoro is already running, the number goes to "
                        "its window instead. With --send or --wav it dials without a window and ends "
-                       "with status 0 when done, or 1 with the reason on stderr."));
+                       "with status 0 when done, or 1 with the reason on stderr. Right click the window, "
+                       "or press F2, for its Settings."));
     // Our own help option: the standard one also offers Qt's options, which this
     // command line does not take (it is read before the window system starts).
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -85,6 +89,17 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                                     "The step from one tone to the next for --send and --wav, in tens of "
                                     "milliseconds: 15 to 25 (default 18)."),
         QCoreApplication::translate("CommandLine", "N")));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QCoreApplication::translate("CommandLine", "Plays the tones on the output device NAME for this run (an id that "
+                                                   "--list-devices prints) instead of the one chosen in Settings."),
+        QCoreApplication::translate("CommandLine", "NAME"));
+    parser.addOption(device);
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("list-devices"),
+        QCoreApplication::translate("CommandLine",
+                                    "Prints the output devices, one a line: the NAME for --device, a tab and "
+                                    "its description.")));
     parser.addPositionalArgument(
         QCoreApplication::translate("CommandLine", "NUMBER"),
         QCoreApplication::translate("CommandLine", "A telephone number or a tel: link, such as tel:555-0123."),
@@ -121,6 +136,16 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             result.dial = std::move(std::get<dialer::DialCommand>(read));
         }
         return result;
+    }
+    if (parser.isSet(device)) {
+        result.device = parser.value(device).toStdString();
+        if (result.device->empty()) {
+            result.exitNow = true;
+            result.exitCode = 1;
+            result.output = QStringLiteral("kalvoro: ") +
+                            DialCommandErrorText({dialer::DialProblem::MissingValue, {"--device"}}) + QLatin1Char('\n');
+            return result;
+        }
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {

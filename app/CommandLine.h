@@ -23,8 +23,10 @@ struct CommandLine {
     // When one was given that cannot: the error box's text.
     QString numberError;
 
-    // Set when the program is to dial without a window and end.
+    // Set when the program is to dial without a window (or list the devices) and end.
     std::optional<dialer::DialCommand> dial;
+    // --device NAME for the window's run: the output instead of the one in Settings.
+    std::optional<std::string> device;
 };
 
 // Why a dial command cannot be run, in the user's language.

@@ -7,25 +7,24 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dialer/KeyLetter.h"
 #include "forms/MessageText.h"
+#include "phonebook/MemoryFileLocation.h"
 #include "platform/ProgramDir.h"
 #include "platform/SoundService.h"
 #include "platform/SoundTexts.h"
 #include "platform/ToneRender.h"
 #include "platform/UserDataDir.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using Tones = std::map<char, std::shared_ptr<const std::vector<float>>>;
 
 // How long the output may take to open before it counts as missing: a server
 // answers in milliseconds, libpulse gives up on one that does not in five seconds.
@@ -34,6 +33,8 @@ constexpr auto kOpenWait = 6s;
 // (which the server may still hold in front of it): the sink's own latency
 // and a margin for a busy machine.
 constexpr auto kHeardMargin = 200ms;
+// How long --list-devices waits for the sound system.
+constexpr auto kListWait = 5s;
 
 int fail(const QString& why)
 {
@@ -50,31 +51,10 @@ std::string tonePath(char display)
     return dialer::ToneFilePath(platform::ProgramDir(), own.empty() ? own : own + "/", display);
 }
 
-// Each tone the plan dials, read once.
-bool readTones(const dialer::SendPlan& plan, Tones& tones, std::string& unreadable)
+int writeWav(const dialer::DialCommand& command, const std::vector<platform::TimedTone>& tones)
 {
-    for (const dialer::PlannedTone& tone : plan.tones) {
-        if (tones.count(tone.display) != 0)
-            continue;
-        const std::string path = tonePath(tone.display);
-        std::optional<std::vector<float>> samples = platform::ReadMonoTone(path);
-        if (!samples) {
-            unreadable = path;
-            return false;
-        }
-        tones[tone.display] = std::make_shared<const std::vector<float>>(std::move(*samples));
-    }
-    return true;
-}
-
-int writeWav(const dialer::DialCommand& command, const Tones& tones)
-{
-    std::vector<platform::TimedTone> timed;
-    timed.reserve(command.plan.tones.size());
-    for (const dialer::PlannedTone& tone : command.plan.tones)
-        timed.push_back({tones.at(tone.display), tone.at});
     const std::vector<std::int16_t> samples =
-        platform::RenderTones(timed, platform::kRenderTail + command.plan.trailingPause);
+        platform::RenderTones(tones, platform::kRenderTail + command.plan.trailingPause);
     if (!platform::WriteToneWav(command.wavFile, samples))
         return fail(MessageText({platform::MessageId::UnableToWriteTo, {command.wavFile}}) + QLatin1Char('.'));
     return 0;
@@ -88,14 +68,35 @@ QString soundProblem(const std::string& problem)
     return SoundProblemText(problem);
 }
 
-int send(const dialer::DialCommand& command, const Tones& tones)
+// The output chosen for this run: --device, else the one in Settings (whose
+// file's trouble is told and passed over: the default serves).
+std::string chosenDevice(const dialer::DialCommand& command)
+{
+    if (command.device)
+        return *command.device;
+    const settings::SettingsRead read =
+        settings::SettingsFile(settings::SettingsFilePath(phonebook::LocateMemoryFile())).load();
+    if (read.problem)
+        std::fprintf(stderr, "kalvoro: %s\n", qPrintable(MessageText(*read.problem)));
+    return read.settings.sound.outputDevice;
+}
+
+int send(const dialer::DialCommand& command, const std::vector<platform::TimedTone>& tones)
 {
     // The reason is told here, once, not also by the service.
-    platform::SoundService sound(platform::SoundService::Timing::Ahead, platform::SoundService::ConsoleNotice::Quiet);
+    platform::SoundService sound(platform::SoundService::Timing::Ahead, platform::SoundService::ConsoleNotice::Quiet,
+                                 chosenDevice(command));
     if (!sound.waitForDevice(kOpenWait))
         return fail(soundProblem(sound.beginPass()));
     if (const std::string problem = sound.beginPass(); !problem.empty())
         return fail(soundProblem(problem));
+    if (const std::optional<std::string> missing = sound.takeDeviceNotice()) {
+        // Asked for by name for this run: a script must not take the
+        // default's speakers for the device it named.
+        if (command.device)
+            return fail(DeviceMissingText(*missing, false));
+        std::fprintf(stderr, "kalvoro: %s\n", qPrintable(DeviceMissingText(*missing, true)));
+    }
     Clock::time_point lastCall;
     dialer::PlayPlan(command.plan, [&](char display) {
         lastCall = Clock::now();
@@ -103,8 +104,8 @@ int send(const dialer::DialCommand& command, const Tones& tones)
     });
     // Heard, not just written: the last tone's end where the output placed it,
     // and a margin for what the server holds.
-    const auto lastLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-        double(tones.at(command.plan.tones.back().display)->size()) / platform::kToneRate));
+    const auto lastLength = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(double(tones.back().samples->size()) / platform::kToneRate));
     const auto queue = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(double(sound.deviceBufferFrames()) / std::max(sound.deviceRate(), 1)));
     std::this_thread::sleep_until(lastCall + sound.startLatency() + lastLength + queue + kHeardMargin);
@@ -115,19 +116,36 @@ int send(const dialer::DialCommand& command, const Tones& tones)
     return 0;
 }
 
+// One device a line: the id --device takes, a tab, its description.
+int listDevices()
+{
+    const std::optional<std::vector<platform::OutputDevice>> devices = platform::SoundService::ListDevices(kListWait);
+    if (!devices)
+        return fail(QCoreApplication::translate("CommandLine", "The output devices cannot be listed now"));
+    for (const platform::OutputDevice& device : *devices)
+        std::printf("%s\t%s\n", device.id.c_str(), device.description.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int RunDialCommand(const dialer::DialCommand& command)
 {
-    Tones tones;
+    if (command.mode == dialer::DialMode::ListDevices)
+        return listDevices();
+    std::vector<platform::ToneCall> calls;
+    for (const dialer::PlannedTone& tone : command.plan.tones)
+        calls.push_back({tonePath(tone.display), tone.at});
     std::string unreadable;
-    if (!readTones(command.plan, tones, unreadable))
+    const std::optional<std::vector<platform::TimedTone>> tones = platform::ReadToneCalls(calls, unreadable);
+    if (!tones)
         return fail(QCoreApplication::translate("CommandLine", "Cannot read the tone file %1")
                         .arg(QString::fromStdString(unreadable)));
     switch (command.mode) {
-    case dialer::DialMode::Wav: return writeWav(command, tones);
-    case dialer::DialMode::Send: return send(command, tones);
-    case dialer::DialMode::None: break;
+    case dialer::DialMode::Wav: return writeWav(command, *tones);
+    case dialer::DialMode::Send: return send(command, *tones);
+    case dialer::DialMode::None:
+    case dialer::DialMode::ListDevices: break;
     }
     return 0;
 }

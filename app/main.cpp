@@ -11,10 +11,12 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/DialWithoutWindow.h"
@@ -25,7 +27,9 @@
 #include "forms/ErrorBox.h"
 #include "forms/MessageText.h"
 #include "forms/UfrmMain.h"
+#include "phonebook/MemoryFileLocation.h"
 #include "platform/SoundService.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 
@@ -112,13 +116,19 @@ int main(int argc, char* argv[])
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
                               QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
 
+    // The settings as the file holds them; a file that cannot be used is told
+    // once the window shows, and the defaults serve. --device wins for this run.
+    const settings::SettingsFile settingsFile(settings::SettingsFilePath(phonebook::LocateMemoryFile()));
+    const settings::SettingsRead settingsRead = settingsFile.load();
+    const std::string device = commandLine.device.value_or(settingsRead.settings.sound.outputDevice);
+
     // The sound service starts shortly after the window is shown (or at the first tone,
     // should that come sooner); it opens the device on a thread of its own, so a
     // sound server that hangs never holds the window.
     std::optional<platform::SoundService> sound;
-    auto openSound = [&sound]() -> platform::SoundService& {
+    auto openSound = [&sound, &device]() -> platform::SoundService& {
         if (!sound)
-            sound.emplace();
+            sound.emplace(platform::SoundService::Timing::Ahead, platform::SoundService::ConsoleNotice::Print, device);
         return *sound;
     };
     auto play = [&openSound](const std::string& path) { openSound().play(path); };
@@ -126,12 +136,20 @@ int main(int argc, char* argv[])
     // The main window makes its Memory dialog, which makes its item editor, in
     // that order; all three live until the end.
     auto frmMain = std::make_unique<TfrmMain>(play);
-    // A pass without sound output says so once, then dials silently.
+    // A pass without sound output says so once, then dials silently; one
+    // whose chosen device is missing says so once, and goes to the default.
     frmMain->setDialPassBegins([&openSound] {
         const std::string problem = openSound().beginPass();
         if (!problem.empty())
             ShowErrorBox(SoundProblemText(problem));
+        if (const std::optional<std::string> missing = openSound().takeDeviceNotice())
+            ShowErrorBox(DeviceMissingText(*missing, true));
     });
+    // The dialog lists the devices off this thread; a choice stored with OK
+    // is taken at once, without a restart.
+    frmMain->setSettingsServices(
+        settingsFile, [] { return platform::SoundService::ListDevices(std::chrono::milliseconds(2500)); },
+        [&openSound](const settings::Settings& chosen) { openSound().setOutputDevice(chosen.sound.outputDevice); });
 
     ExitAfterFirstPaint exitAfterPaint;
     if (qEnvironmentVariableIsSet("KALVORO_EXIT_AFTER_PAINT"))
@@ -148,6 +166,8 @@ int main(int argc, char* argv[])
     frmMain->show();
     if (!commandLine.numberError.isEmpty())
         QTimer::singleShot(0, &app, [&commandLine] { ShowErrorBox(commandLine.numberError); });
+    if (settingsRead.problem)
+        QTimer::singleShot(0, &app, [&settingsRead] { ShowErrorBox(MessageText(*settingsRead.problem)); });
     QTimer::singleShot(50, &app, [&openSound] { openSound(); });
     const int code = app.exec();
     // The socket goes with the application object it was made under.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialer/DialCommand.h"
 
+#include <initializer_list>
 #include <optional>
 #include <thread>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr std::string_view kSend = "--send";
 constexpr std::string_view kWav = "--wav";
 constexpr std::string_view kDelay = "--delay";
+constexpr std::string_view kDevice = "--device";
+constexpr std::string_view kListDevices = "--list-devices";
 
 // The option an argument names, with a value joined by "=" when it has one.
 struct Named {
@@ -21,15 +24,22 @@ struct Named {
     std::optional<std::string_view> joined;
 };
 
-std::optional<Named> dialOption(std::string_view arg)
+std::optional<Named> namedOption(std::string_view arg, std::initializer_list<std::string_view> options)
 {
-    for (const std::string_view option : {kSend, kWav, kDelay}) {
+    for (const std::string_view option : options) {
         if (arg == option)
             return Named{option, std::nullopt};
         if (arg.size() > option.size() && arg.substr(0, option.size()) == option && arg[option.size()] == '=')
             return Named{option, arg.substr(option.size() + 1)};
     }
     return std::nullopt;
+}
+
+std::optional<Named> dialOption(std::string_view arg)
+{
+    if (arg == kListDevices)
+        return Named{kListDevices, std::nullopt};
+    return namedOption(arg, {kSend, kWav, kDelay});
 }
 
 std::optional<int> delayStepsOf(std::string_view text)
@@ -70,6 +80,33 @@ bool IsDialCommand(const std::vector<std::string>& args)
     return false;
 }
 
+std::variant<std::optional<std::string>, DialCommandError> TakeDeviceOption(std::vector<std::string>& args)
+{
+    std::optional<std::string> device;
+    for (std::size_t i = 0; i < args.size();) {
+        if (args[i] == "--")
+            break;
+        const std::optional<Named> named = namedOption(args[i], {kDevice});
+        if (!named) {
+            ++i;
+            continue;
+        }
+        std::size_t taken = 1;
+        if (named->joined) {
+            device = std::string(*named->joined);
+        } else if (i + 1 < args.size()) {
+            device = args[i + 1];
+            taken = 2;
+        } else {
+            return DialCommandError{DialProblem::MissingValue, {std::string(kDevice)}};
+        }
+        if (device->empty())
+            return DialCommandError{DialProblem::MissingValue, {std::string(kDevice)}};
+        args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i + taken));
+    }
+    return device;
+}
+
 std::variant<SendPlan, DialCommandError> PlanSequence(std::string_view sequence, int delaySteps)
 {
     if (sequence.size() > kMaxSequenceChars)
@@ -107,13 +144,19 @@ std::variant<DialCommand, DialCommandError> ReadDialCommand(const std::vector<st
     DialCommand command;
     if (!IsDialCommand(args))
         return command;
+    std::vector<std::string> rest = args;
+    auto device = TakeDeviceOption(rest);
+    if (auto* error = std::get_if<DialCommandError>(&device))
+        return std::move(*error);
+    command.device = std::get<std::optional<std::string>>(device);
+    bool listDevices = false;
     std::optional<std::string> send;
     std::optional<std::string> wav;
     std::optional<std::string> delay;
     std::vector<std::string> positional;
     bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& arg = rest[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             positional.push_back(arg);
             continue;
@@ -125,12 +168,16 @@ std::variant<DialCommand, DialCommandError> ReadDialCommand(const std::vector<st
         const std::optional<Named> named = dialOption(arg);
         if (!named)
             return DialCommandError{DialProblem::UnknownOption, {PrintableExcerpt(arg)}};
+        if (named->option == kListDevices) {
+            listDevices = true;
+            continue;
+        }
         std::string value;
         if (named->joined) {
             value = std::string(*named->joined);
-        } else if (i + 1 < args.size()) {
+        } else if (i + 1 < rest.size()) {
             // Taken whatever it looks like: a file name may start with "-".
-            value = args[++i];
+            value = rest[++i];
         } else {
             return DialCommandError{DialProblem::MissingValue, {std::string(named->option)}};
         }
@@ -140,6 +187,14 @@ std::variant<DialCommand, DialCommandError> ReadDialCommand(const std::vector<st
             wav = std::move(value);
         else
             delay = std::move(value);
+    }
+    if (listDevices) {
+        if (send || wav || delay)
+            return DialCommandError{DialProblem::ListDevicesAlone, {}};
+        if (!positional.empty())
+            return DialCommandError{DialProblem::ExtraArgument, {PrintableExcerpt(positional.front())}};
+        command.mode = DialMode::ListDevices;
+        return command;
     }
     if (send && wav)
         return DialCommandError{DialProblem::SendAndWav, {}};

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -39,26 +40,29 @@ struct SendPlan {
     std::chrono::milliseconds trailingPause{0};
 };
 
-enum class DialMode { None, Send, Wav };
+enum class DialMode { None, Send, Wav, ListDevices };
 
 struct DialCommand {
     DialMode mode = DialMode::None;
     std::string wavFile;  // for Wav: where the user wants the file
     int delaySteps = kDefaultDelaySteps;
     SendPlan plan;
+    // --device NAME: the output for this run instead of the one chosen in Settings.
+    std::optional<std::string> device;
 };
 
 enum class DialProblem {
-    MissingValue,     // args: the option
-    UnknownOption,    // args: the option, printable
-    BadDelay,         // args: the value given, printable
-    CannotDial,       // args: the character, printable; its position (from 1)
-    NothingToDial,    // the sequence has no tone
-    SequenceTooLong,  // args: the limit
-    SendAndWav,       // both asked for at once
-    DelayAlone,       // --delay without --send or --wav
-    ExtraArgument,    // args: the argument, printable
-    MissingSequence,  // --wav FILE without a sequence
+    MissingValue,      // args: the option
+    UnknownOption,     // args: the option, printable
+    BadDelay,          // args: the value given, printable
+    CannotDial,        // args: the character, printable; its position (from 1)
+    NothingToDial,     // the sequence has no tone
+    SequenceTooLong,   // args: the limit
+    SendAndWav,        // both asked for at once
+    DelayAlone,        // --delay without --send or --wav
+    ExtraArgument,     // args: the argument, printable
+    MissingSequence,   // --wav FILE without a sequence
+    ListDevicesAlone,  // --list-devices with --send, --wav or --delay
 };
 
 struct DialCommandError {
@@ -69,8 +73,14 @@ struct DialCommandError {
 };
 
 // Whether the arguments (the program's name left out) ask for dialing
-// without a window: they hold --send, --wav or --delay before any "--".
+// without a window: they hold --send, --wav, --delay or --list-devices
+// before any "--".
 bool IsDialCommand(const std::vector<std::string>& args);
+
+// The window's run: takes "--device NAME" (or "--device=NAME") out of
+// `args` and gives NAME; nullopt when there is none; an error when it has no
+// value. The last one given counts.
+std::variant<std::optional<std::string>, DialCommandError> TakeDeviceOption(std::vector<std::string>& args);
 
 // The command, or why it cannot be run. Mode None when the arguments do not
 // ask for dialing (IsDialCommand is false): they are the window's.

@@ -8,4 +8,6 @@ inline constexpr int Return = 13;
 inline constexpr int Delete = 46;
 inline constexpr int Up = 38;
 inline constexpr int Down = 40;
+// Opens the Settings dialog: a key the dialer's own keys leave free.
+inline constexpr int F2 = 113;
 }  // namespace dialer::vk

@@ -55,6 +55,16 @@ QString MessageText(const platform::UserMessage& message)
                                            "The program's folder cannot be written to, so the phone book is now kept "
                                            "here: %1")
             .arg(Arg(message, 0));
+    case MessageId::SettingsUnreadable:
+        return QCoreApplication::translate(
+                   "Messages", "The settings file %1 cannot be read; Kalvoro starts with its default settings")
+            .arg(Arg(message, 0));
+    case MessageId::SettingsMalformed:
+        return QCoreApplication::translate("Messages", "The settings file %1 is not one Kalvoro can read (line %2); "
+                                                       "Kalvoro starts with its default settings")
+            .arg(Arg(message, 0), Arg(message, 1));
+    case MessageId::SettingNotStorable:
+        return QCoreApplication::translate("Messages", "The setting %1 cannot be stored as it is").arg(Arg(message, 0));
     }
     return QString::fromStdString(platform::Describe(message));
 }
@@ -76,4 +86,15 @@ QString SoundProblemText(const std::string& problem)
     else if (reason == texts::kUnknownReason)
         said = QCoreApplication::translate("Messages", "unknown reason");
     return QCoreApplication::translate("Messages", "No sound output: %1").arg(said);
+}
+
+QString DeviceMissingText(const std::string& device, bool toDefault)
+{
+    const QString name = QString::fromStdString(device);
+    if (toDefault)
+        return QCoreApplication::translate(
+                   "Messages", "The output device %1 is not connected; the tones go to the system default until it "
+                               "is back")
+            .arg(name);
+    return QCoreApplication::translate("Messages", "No sound output: the output device %1 is not connected").arg(name);
 }

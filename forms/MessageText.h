@@ -14,3 +14,7 @@ QString MessageText(const platform::UserMessage& message);
 // sentence and our own reasons are translated; a reason the sound system gave
 // (SDL's, libpulse's) is shown as it came.
 QString SoundProblemText(const std::string& problem);
+
+// The chosen output device `device` is not connected: the tones go to the
+// default until it is back (`toDefault`), or, asked for by name, none are sent.
+QString DeviceMissingText(const std::string& device, bool toDefault);

@@ -6,7 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -18,6 +20,7 @@
 #include "dialer/Keypad.h"
 #include "forms/ErrorBox.h"
 #include "forms/ModalResult.h"
+#include "forms/SettingsDialog.h"
 #include "forms/UfrmMem.h"
 #include "forms/VirtualKeys.h"
 #include "platform/ProgramDir.h"
@@ -127,6 +130,7 @@ TfrmMain::TfrmMain(dialer::PlaySoundFn play, dialer::PauseFn pause, QWidget* par
     BalloonHint1->setActive(true);
 
     frmMem = new TfrmMem(this);
+    dlgSettings = new SettingsDialog(this);
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -199,6 +203,26 @@ void TfrmMain::Label3D1DblClick()
     });
 }
 
+void TfrmMain::ShowSettings()
+{
+    Guarded([this] { dlgSettings->exec(); });
+}
+
+void TfrmMain::setSettingsServices(settings::SettingsFile file, settings::DeviceLister lister,
+                                   std::function<void(const settings::Settings&)> applied)
+{
+    dlgSettings->configure(std::move(file), std::move(lister), std::move(applied));
+}
+
+void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.setAccessibleName(tr("Window menu"));
+    QAction* settingsItem = menu.addAction(tr("&Settings...") + QLatin1Char('\t') + QStringLiteral("F2"));
+    connect(settingsItem, &QAction::triggered, this, &TfrmMain::ShowSettings);
+    menu.exec(event->globalPos());
+}
+
 void TfrmMain::showDisplay(const std::string& text)
 {
     ui->LED->setCaption(fromBytes(text));
@@ -258,6 +282,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 void TfrmMain::previewKey(QKeyEvent* event)
 {
     FormKeyDown(VirtualKeyFromQt(event->key()));
+    // F2 is no key of the dialer's (the Windows face has it as dialer::vk::F2).
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        ShowSettings();
+        return;
+    }
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).unicode() < 256) {
         char key = char(text.at(0).unicode());

@@ -5,6 +5,7 @@
 // shows what the dialer holds and owns the Memory dialog.
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,9 @@
 #include "dialer/DialSequence.h"
 #include "dialer/MainWindowPort.h"
 #include "dialer/NumberEntry.h"
+#include "settings/DeviceListing.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 namespace Ui {
 class TfrmMain;
@@ -19,7 +23,9 @@ class TfrmMain;
 class BalloonHint;
 class QAbstractButton;
 class QButtonGroup;
+class QContextMenuEvent;
 class QKeyEvent;
+class SettingsDialog;
 class TfrmMem;
 
 class TfrmMain : public QWidget, public dialer::MainWindowPort {
@@ -58,9 +64,18 @@ public:
     // The title's hint promises an About box on a double-click.
     void Label3D1DblClick();
 
+    // The Settings dialog, from the context menu and F2.
+    void ShowSettings();
+    // Where the settings are kept, how the dialog lists the output devices,
+    // and who is told the settings once stored.
+    void setSettingsServices(settings::SettingsFile file, settings::DeviceLister lister,
+                             std::function<void(const settings::Settings&)> applied);
+
 protected:
     // Key preview: the window sees each key once, before the focused control.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Right click: the menu that leads to the settings, so the window itself stays as it is.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // MainWindowPort: only the dialer calls these.
@@ -81,6 +96,8 @@ private:
     BalloonHint* BalloonHint1 = nullptr;
     // The Memory dialog, made after this window and reused for every MEMORY command.
     TfrmMem* frmMem = nullptr;
+    // The Settings dialog, made with this window and reused.
+    SettingsDialog* dlgSettings = nullptr;
 
     dialer::DialSequence dial_;
     dialer::NumberEntry entry_;

@@ -107,6 +107,17 @@ struct PulseOutput::State {
         self->serverInfoArrived = true;
         pa_threaded_mainloop_signal(self->loop, 0);
     }
+    // Whether the sink asked for is there: 0 not yet known, 1 there, -1 not.
+    int sinkFound = 0;
+    static void sinkInfo(pa_context*, const pa_sink_info* info, int eol, void* user)
+    {
+        auto* self = static_cast<State*>(user);
+        if (info != nullptr)
+            self->sinkFound = 1;
+        else if (eol != 0 && self->sinkFound == 0)
+            self->sinkFound = -1;
+        pa_threaded_mainloop_signal(self->loop, 0);
+    }
     std::int64_t lagCounted = 0;  // frames of lag already taken as a miss
     Clock::time_point lastLagCheck{};
     bool lagCheckPending = false;
@@ -576,7 +587,8 @@ PulseOutput::PulseOutput() : state_(std::make_unique<State>())
 
 PulseOutput::~PulseOutput() = default;
 
-std::unique_ptr<PulseOutput> PulseOutput::Open(std::chrono::milliseconds timeout, Failure& failure)
+std::unique_ptr<PulseOutput> PulseOutput::Open(std::chrono::milliseconds timeout, Failure& failure,
+                                               const std::string& device)
 {
     const auto deadline = Clock::now() + timeout;
     std::unique_ptr<PulseOutput> output(new PulseOutput);
@@ -628,6 +640,20 @@ std::unique_ptr<PulseOutput> PulseOutput::Open(std::chrono::milliseconds timeout
         if (!s.waitFor([&] { return s.serverInfoArrived; }, deadline, timedOut))
             return fail(timedOut);
     }
+    if (!device.empty()) {
+        // A sink that is not there would have the server take its default: the caller decides that.
+        if (pa_operation* op = pa_context_get_sink_info_by_name(s.context, device.c_str(), &State::sinkInfo, &s)) {
+            pa_operation_unref(op);
+            if (!s.waitFor([&] { return s.sinkFound != 0; }, deadline, timedOut))
+                return fail(timedOut);
+        }
+        if (s.sinkFound != 1) {
+            failure.deviceMissing = true;
+            failure.reason = soundtexts::kDeviceMissing;
+            pa_threaded_mainloop_unlock(s.loop);
+            return nullptr;
+        }
+    }
     const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
     pa_proplist* streamProps = pa_proplist_new();
     pa_proplist_sets(streamProps, PA_PROP_MEDIA_NAME, "Touch tones");
@@ -642,7 +668,11 @@ std::unique_ptr<PulseOutput> PulseOutput::Open(std::chrono::milliseconds timeout
     const pa_buffer_attr attr = s.bufferAttr();
     s.lastToneEnds = Clock::now();
     s.requestedAt = s.lastToneEnds;
-    if (pa_stream_connect_playback(s.stream, nullptr, &attr, PA_STREAM_EARLY_REQUESTS, nullptr, nullptr) < 0)
+    // On a chosen sink the stream is not moved elsewhere when the sink goes: it
+    // ends, and the sound service tells the user and takes the default itself.
+    const auto flags = pa_stream_flags_t(PA_STREAM_EARLY_REQUESTS | (device.empty() ? 0 : PA_STREAM_DONT_MOVE));
+    if (pa_stream_connect_playback(s.stream, device.empty() ? nullptr : device.c_str(), &attr, flags, nullptr,
+                                   nullptr) < 0)
         return fail(false);
     if (!s.waitFor([&] { return pa_stream_get_state(s.stream) == PA_STREAM_READY; }, deadline, timedOut))
         return fail(timedOut);
@@ -723,6 +753,17 @@ bool PulseOutput::lost() const
     const std::int64_t since = state_->awaitingSinceNs.load();
     return state_->lost.load() || (since != 0 && Clock::now().time_since_epoch().count() - since >
                                                      Clock::duration(kServerAnswersWithin).count());
+}
+
+std::string PulseOutput::sinkName() const
+{
+    std::string name;
+    pa_threaded_mainloop_lock(state_->loop);
+    if (!state_->lost.load() && pa_stream_get_state(state_->stream) == PA_STREAM_READY)
+        if (const char* device = pa_stream_get_device_name(state_->stream))
+            name = device;
+    pa_threaded_mainloop_unlock(state_->loop);
+    return name;
 }
 
 bool PulseOutput::idle() const

@@ -22,13 +22,16 @@ public:
     static constexpr int kRate = 48000;  // mono: the sound set's layout, the server converts
 
     struct Failure {
-        bool noServer = false;  // nothing listens where the server should be
+        bool noServer = false;       // nothing listens where the server should be
+        bool deviceMissing = false;  // the server has no sink of the name asked for
         std::string reason;
     };
 
-    // Connects and opens the stream, waiting up to `timeout` for the server.
-    // Null on failure, with `failure` saying why.
-    static std::unique_ptr<PulseOutput> Open(std::chrono::milliseconds timeout, Failure& failure);
+    // Connects and opens the stream on the sink named `device` (the server's
+    // default when empty), waiting up to `timeout` for the server. Null on
+    // failure, with `failure` saying why.
+    static std::unique_ptr<PulseOutput> Open(std::chrono::milliseconds timeout, Failure& failure,
+                                             const std::string& device = {});
     // Never waits for the server.
     ~PulseOutput();
     PulseOutput(const PulseOutput&) = delete;
@@ -53,6 +56,8 @@ public:
     bool lost() const;
     // Corked after a silence; the next play() uncorks it.
     bool idle() const;
+    // The sink the stream plays on now: the server may have moved it.
+    std::string sinkName() const;
 
     Clock::duration lead() const;
     int bufferFrames() const;

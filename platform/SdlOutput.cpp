@@ -340,7 +340,7 @@ struct SdlOutput::State {
 SdlOutput::SdlOutput(Timing timing) : state_(std::make_unique<State>(timing))
 {}
 
-std::unique_ptr<SdlOutput> SdlOutput::Open(Timing timing, std::string& why)
+std::unique_ptr<SdlOutput> SdlOutput::Open(Timing timing, std::string& why, const std::string& device)
 {
     // Made before the lock is taken, so that a failed open's destructor, which
     // takes it too, runs once it is let go.
@@ -372,7 +372,7 @@ std::unique_ptr<SdlOutput> SdlOutput::Open(Timing timing, std::string& why)
     // dummy driver calls back with more bytes than its buffer holds.
     SDL_AudioSpec have{};
     const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
-    s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
+    s.device = SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 0, &want, &have, allowed);
     if (s.device == 0) {
         why = SDL_GetError();
         return nullptr;
@@ -393,6 +393,22 @@ std::unique_ptr<SdlOutput> SdlOutput::Open(Timing timing, std::string& why)
     s.startLatencyNs.store(nanosecondsOf(s.startLatency), std::memory_order_release);
     SDL_PauseAudioDevice(s.device, 0);
     return output;
+}
+
+std::optional<std::vector<std::string>> SdlOutput::ListDevices()
+{
+    std::lock_guard sdl(sdlAudioMutex());
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return std::nullopt;
+    std::vector<std::string> names;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        if (const char* name = SDL_GetAudioDeviceName(i, 0))
+            names.emplace_back(name);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
 }
 
 SdlOutput::~SdlOutput()

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,12 @@ public:
     // Opens SDL's default device and starts its callback; null if there is
     // none, with `why` holding SDL's reason. May wait on the sound system:
     // call it off the window thread.
-    static std::unique_ptr<SdlOutput> Open(SoundService::Timing timing, std::string& why);
+    // `device` names one of SDL's output devices; empty for its default.
+    static std::unique_ptr<SdlOutput> Open(SoundService::Timing timing, std::string& why,
+                                           const std::string& device = {});
+    // The names of SDL's output devices (ALSA's, where SDL serves); nullopt
+    // when its audio cannot start.
+    static std::optional<std::vector<std::string>> ListDevices();
     // Waits for the callback to finish and shuts SDL's audio down, so the next
     // Open looks for a sound server afresh. May wait on the sound system too.
     ~SdlOutput();

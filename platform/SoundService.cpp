@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/PulseDevices.h"
 #include "platform/PulseOutput.h"
 #include "platform/SdlOutput.h"
 #include "platform/SoundTexts.h"
@@ -37,6 +38,13 @@ constexpr auto kOpenTooSlow = 2s;
 constexpr auto kPollInterval = 250ms;
 // How long the destructor waits for the device to close before leaving it behind.
 constexpr auto kCloseWait = 500ms;
+// While the tones go to the default instead of a missing chosen device, it is
+// looked for this often, and only after this long without a tone, so a
+// number is never split between two devices.
+constexpr auto kChosenDeviceLookInterval = 1s;
+constexpr auto kQuietBeforeReturn = 600ms;
+// How long looking for the chosen device may take.
+constexpr auto kDeviceListTimeout = 2s;
 
 // How long opening the sound server's stream may take before the attempt counts
 // as failed and is made again.
@@ -69,9 +77,9 @@ std::int64_t nanosecondsOf(Clock::duration d)
 }  // namespace
 
 struct SoundService::Impl {
-    Impl(Timing t, ConsoleNotice notice)
+    Impl(Timing t, ConsoleNotice notice, std::string device)
         : timing(t), throughServer(t == Timing::Ahead && serverWanted()), serverOnly(platform::serverOnly()),
-          printNotice(notice == ConsoleNotice::Print)
+          printNotice(notice == ConsoleNotice::Print), wantedDevice(std::move(device))
     {}
 
     const Timing timing;
@@ -114,6 +122,15 @@ struct SoundService::Impl {
     Clock::time_point lastAttemptStarted{};           // guarded by mutex
     std::uint64_t attemptsDone = 0;                   // guarded by mutex
     bool attempted = false;                           // worker only
+    std::string wantedDevice;                         // guarded by mutex: the chosen output, empty for the default
+    bool deviceChanged = false;                       // guarded by mutex: reopen on wantedDevice
+    std::optional<std::string> missingNotice;         // guarded by mutex: to be told once
+    bool missingTold = false;                         // guarded by mutex: told for the device now missing
+    // Worker only: the output is on the default because the chosen device is missing.
+    bool onDefaultInstead = false;
+    Clock::time_point lastLookedForChosen{};  // worker only
+    std::atomic<bool> chosenMissing{false};
+    std::atomic<std::int64_t> lastPlayNs{0};
 
     // Published by the worker for the other threads.
     std::atomic<bool> open{false};
@@ -178,6 +195,34 @@ struct SoundService::Impl {
         }
     }
 
+    std::string chosenDevice()
+    {
+        std::lock_guard lock(mutex);
+        return wantedDevice;
+    }
+
+    // The tones go to the default because `device` is missing: told once.
+    void chosenDeviceMissing(const std::string& device)
+    {
+        onDefaultInstead = true;
+        chosenMissing.store(true, std::memory_order_release);
+        lastLookedForChosen = Clock::now();
+        std::lock_guard lock(mutex);
+        if (!missingTold) {
+            missingNotice = device;
+            missingTold = true;
+        }
+    }
+
+    void onChosen()
+    {
+        onDefaultInstead = false;
+        chosenMissing.store(false, std::memory_order_release);
+        std::lock_guard lock(mutex);
+        missingNotice.reset();
+        missingTold = false;
+    }
+
     void tryOpen()
     {
         {
@@ -186,9 +231,18 @@ struct SoundService::Impl {
             lastAttemptStarted = *attemptStarted;
         }
         attempted = true;
+        const std::string device = chosenDevice();
         if (throughServer) {
             PulseOutput::Failure why;
-            std::unique_ptr<PulseOutput> output = PulseOutput::Open(kServerOpenTimeout, why);
+            std::unique_ptr<PulseOutput> output = PulseOutput::Open(kServerOpenTimeout, why, device);
+            if (!output && why.deviceMissing) {
+                why = {};
+                output = PulseOutput::Open(kServerOpenTimeout, why);
+                if (output)
+                    chosenDeviceMissing(device);
+            } else if (output) {
+                onChosen();
+            }
             if (output) {
                 rate.store(PulseOutput::kRate, std::memory_order_release);
                 channels.store(1, std::memory_order_release);
@@ -213,19 +267,27 @@ struct SoundService::Impl {
                 return;
             }
             std::string sdlWhy;
-            if (!openSdl(sdlWhy))
+            if (!openSdl(sdlWhy, device))
                 fail(soundtexts::kNoServerRunning);
             return;
         }
         std::string why;
-        if (!openSdl(why))
+        if (!openSdl(why, device))
             fail(why);
     }
 
-    // Opens SDL's default device; false (with `why` set) if there is none.
-    bool openSdl(std::string& why)
+    // Opens SDL's device of that name, else (told once) its default; false
+    // (with `why` set) if there is none.
+    bool openSdl(std::string& why, const std::string& device)
     {
-        std::unique_ptr<SdlOutput> output = SdlOutput::Open(timing, why);
+        std::unique_ptr<SdlOutput> output = SdlOutput::Open(timing, why, device);
+        if (output && !device.empty()) {
+            onChosen();
+        } else if (!output && !device.empty()) {
+            output = SdlOutput::Open(timing, why);
+            if (output)
+                chosenDeviceMissing(device);
+        }
         if (!output)
             return false;
         rate.store(output->rate(), std::memory_order_release);
@@ -265,9 +327,79 @@ struct SoundService::Impl {
 
     bool deviceOpen() { return sdl || serverOutput(); }
 
+    // Whether the chosen device is listed now.
+    bool chosenDeviceListed(const std::string& device)
+    {
+        const std::optional<std::vector<OutputDevice>> devices =
+            sdl ? ListSdl() : ListPulseSinks(std::chrono::duration_cast<std::chrono::milliseconds>(kDeviceListTimeout));
+        if (!devices)
+            return false;
+        for (const OutputDevice& d : *devices)
+            if (d.id == device)
+                return true;
+        return false;
+    }
+
+    static std::optional<std::vector<OutputDevice>> ListSdl()
+    {
+        const std::optional<std::vector<std::string>> names = SdlOutput::ListDevices();
+        if (!names)
+            return std::nullopt;
+        std::vector<OutputDevice> devices;
+        for (const std::string& name : *names)
+            devices.push_back({name, name});
+        return devices;
+    }
+
+    // Another device chosen, or the missing one back while no tone plays:
+    // true when the output is to be opened afresh.
+    bool choiceToFollow()
+    {
+        bool changed = false;
+        std::string device;
+        {
+            std::lock_guard lock(mutex);
+            changed = deviceChanged;
+            deviceChanged = false;
+            device = wantedDevice;
+            if (changed) {
+                missingNotice.reset();
+                missingTold = false;
+            }
+        }
+        if (changed) {
+            onDefaultInstead = false;
+            chosenMissing.store(false, std::memory_order_release);
+            return true;
+        }
+        if (device.empty() || !deviceOpen())
+            return false;
+        // A server that moved the stream off a sink that went (PipeWire does,
+        // whatever the stream asked) has it play elsewhere: opened afresh,
+        // the default is taken and the user told.
+        if (!onDefaultInstead) {
+            const std::shared_ptr<PulseOutput> output = serverOutput();
+            if (!output)
+                return false;
+            const std::string sink = output->sinkName();
+            return !sink.empty() && sink != device;
+        }
+        const auto now = Clock::now();
+        const auto quietFor = now.time_since_epoch() - Clock::duration(lastPlayNs.load(std::memory_order_acquire));
+        if (now - lastLookedForChosen < kChosenDeviceLookInterval || quietFor < kQuietBeforeReturn)
+            return false;
+        lastLookedForChosen = now;
+        return chosenDeviceListed(device);
+    }
+
     // An output that reports itself gone (server gone, device removed) is closed.
     void checkDevice()
     {
+        if (choiceToFollow()) {
+            closeDevice();
+            tryOpen();
+            return;
+        }
         const std::shared_ptr<PulseOutput> output = serverOutput();
         bool lost = false;
         if (output)
@@ -315,7 +447,8 @@ struct SoundService::Impl {
     }
 };
 
-SoundService::SoundService(Timing timing, ConsoleNotice notice) : impl_(std::make_shared<Impl>(timing, notice))
+SoundService::SoundService(Timing timing, ConsoleNotice notice, std::string device)
+    : impl_(std::make_shared<Impl>(timing, notice, std::move(device)))
 {
     // The worker shares ownership, so a destructor that stops waiting for a hung
     // server leaves it everything it still touches.
@@ -334,6 +467,7 @@ SoundService::~SoundService()
 void SoundService::play(const std::string& path)
 {
     const auto calledAt = Clock::now();
+    impl_->lastPlayNs.store(calledAt.time_since_epoch().count(), std::memory_order_release);
     if (impl_->throughServer && !impl_->sdlOpen.load(std::memory_order_acquire)) {
         std::vector<float> tone = ReadToneFile(path, PulseOutput::kRate, 1);
         std::unique_lock lock(impl_->outputMutex);
@@ -387,6 +521,44 @@ std::string SoundService::beginPass()
         return {};  // still opening: nothing known yet
     impl_->failureTold = true;
     return soundtexts::kNoSoundOutput + reason;
+}
+
+void SoundService::setOutputDevice(const std::string& device)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (device == impl_->wantedDevice)
+        return;
+    impl_->wantedDevice = device;
+    impl_->deviceChanged = true;
+    impl_->checkRequested = true;
+    impl_->wake.notify_all();
+}
+
+std::optional<std::string> SoundService::takeDeviceNotice()
+{
+    std::lock_guard lock(impl_->mutex);
+    std::optional<std::string> notice;
+    notice.swap(impl_->missingNotice);
+    return notice;
+}
+
+bool SoundService::onChosenDevice() const
+{
+    return !impl_->chosenMissing.load(std::memory_order_acquire);
+}
+
+std::optional<std::vector<OutputDevice>> SoundService::ListDevices(std::chrono::milliseconds timeout)
+{
+    if (serverWanted()) {
+        bool noServer = false;
+        if (std::optional<std::vector<OutputDevice>> sinks = ListPulseSinks(timeout, &noServer))
+            return sinks;
+        // A server that is there but does not answer serves SDL's devices too
+        // (ALSA's default goes through it): they would hang alike.
+        if (serverOnly() || !noServer)
+            return std::nullopt;
+    }
+    return Impl::ListSdl();
 }
 
 bool SoundService::hasDevice() const

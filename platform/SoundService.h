@@ -7,7 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/OutputDevice.h"
 
 namespace platform {
 
@@ -33,8 +37,10 @@ public:
     enum class ConsoleNotice { Print, Quiet };
 
     // Starts opening the device and returns at once. Without one the program runs
-    // silently after one line on stderr.
-    explicit SoundService(Timing timing = Timing::Ahead, ConsoleNotice notice = ConsoleNotice::Print);
+    // silently after one line on stderr. `device` is the output chosen (a
+    // sink's name, an SDL device's name), empty for the system's default.
+    explicit SoundService(Timing timing = Timing::Ahead, ConsoleNotice notice = ConsoleNotice::Print,
+                          std::string device = {});
     // Returns within about half a second even if the sound server hangs.
     ~SoundService();
     SoundService(const SoundService&) = delete;
@@ -53,6 +59,25 @@ public:
     // worked again. Empty otherwise. Waits for nothing but, when the output had
     // failed before, up to a tenth of a second for the fresh attempt.
     std::string beginPass();
+
+    // Another output chosen (empty: the system's default): the output is
+    // reopened on it by the worker, the window never waits for it. A chosen
+    // device that is not there: the tones go to the default, takeDeviceNotice
+    // says so once, and the device is taken again once it is back (looked
+    // for about every second while no tone plays).
+    void setOutputDevice(const std::string& device);
+    // The chosen device's id once when the tones went to the default instead
+    // because it is missing; nullopt otherwise. Told again only after the
+    // device was back, or another one chosen.
+    std::optional<std::string> takeDeviceNotice();
+    // True while the tones go to the chosen device (or the default, if that is what was chosen).
+    bool onChosenDevice() const;
+
+    // The output devices the service would choose from, as it would open
+    // them: the sound server's sinks, or SDL's devices where no server
+    // serves; nullopt when none can be listed. May wait up to `timeout` on
+    // the sound system: call it off the window thread.
+    static std::optional<std::vector<OutputDevice>> ListDevices(std::chrono::milliseconds timeout);
 
     bool hasDevice() const;
     // For tests and tools: waits until the device is open, or the open attempt in

@@ -9,5 +9,7 @@ inline constexpr const char* kNoServerRunning = "no PulseAudio or PipeWire sound
 inline constexpr const char* kServerDoesNotAnswer = "the sound server does not answer";
 inline constexpr const char* kOutputLost = "the sound output was lost";
 inline constexpr const char* kUnknownReason = "unknown reason";
+// A chosen output device that is not there: told with the device's id.
+inline constexpr const char* kDeviceMissing = "the chosen output device is not connected";
 
 }  // namespace platform::soundtexts

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "platform/FileLayer.h"
 #include "platform/ToneTimeline.h"
@@ -55,6 +56,26 @@ std::optional<std::vector<float>> ReadMonoTone(const std::string& path, int rate
     if (!sound)
         return std::nullopt;
     return MonoAtRate(*sound, rate);
+}
+
+std::optional<std::vector<TimedTone>> ReadToneCalls(std::span<const ToneCall> calls, std::string& unreadable)
+{
+    std::map<std::string, std::shared_ptr<const std::vector<float>>> read;
+    std::vector<TimedTone> tones;
+    tones.reserve(calls.size());
+    for (const ToneCall& call : calls) {
+        auto& samples = read[call.path];
+        if (!samples) {
+            std::optional<std::vector<float>> tone = ReadMonoTone(call.path);
+            if (!tone) {
+                unreadable = call.path;
+                return std::nullopt;
+            }
+            samples = std::make_shared<const std::vector<float>>(std::move(*tone));
+        }
+        tones.push_back({samples, call.calledAt});
+    }
+    return tones;
 }
 
 std::vector<std::int16_t> RenderTones(std::span<const TimedTone> tones, std::chrono::milliseconds tail)

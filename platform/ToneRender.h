@@ -33,6 +33,16 @@ struct TimedTone {
     std::chrono::milliseconds calledAt;                 // from the first tone's call
 };
 
+// A tone file called at a time from the first call.
+struct ToneCall {
+    std::string path;
+    std::chrono::milliseconds calledAt;
+};
+
+// The calls' tones, each file read once; nullopt, with `unreadable` set to
+// its path, when one cannot be read.
+std::optional<std::vector<TimedTone>> ReadToneCalls(std::span<const ToneCall> calls, std::string& unreadable);
+
 // The stream the tones make when each is placed at its call on a timeline
 // read at a fixed position: the first starts at frame 0, each later one
 // exactly its calls' spacing after the one before (to the sample), a tone

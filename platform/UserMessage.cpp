@@ -21,6 +21,9 @@ const char* IdName(MessageId id)
     case MessageId::PhoneBookTooLarge: return "PhoneBookTooLarge";
     case MessageId::LinkNotFollowed: return "LinkNotFollowed";
     case MessageId::PhoneBookMovedTo: return "PhoneBookMovedTo";
+    case MessageId::SettingsUnreadable: return "SettingsUnreadable";
+    case MessageId::SettingsMalformed: return "SettingsMalformed";
+    case MessageId::SettingNotStorable: return "SettingNotStorable";
     }
     return "UnknownMessage";
 }

@@ -19,11 +19,14 @@ enum class MessageId {
     NameStartingWithSemicolon,
     NameWithLineBreak,
     NumberWithLineBreak,
-    PhoneBookBusy,      // the path: another update held it past the wait; nothing was changed
-    NotAPhoneBook,      // the path: not an ordinary file (a FIFO, a device)
-    PhoneBookTooLarge,  // the path: larger than any phone book (platform::kMaxFileBytes)
-    LinkNotFollowed,    // the path: reached through a link of another user's, or to another user's file
-    PhoneBookMovedTo,   // the phone book's new path: the program's own folder cannot be written
+    PhoneBookBusy,       // the path: another update held it past the wait; nothing was changed
+    NotAPhoneBook,       // the path: not an ordinary file (a FIFO, a device)
+    PhoneBookTooLarge,   // the path: larger than any phone book (platform::kMaxFileBytes)
+    LinkNotFollowed,     // the path: reached through a link of another user's, or to another user's file
+    PhoneBookMovedTo,    // the phone book's new path: the program's own folder cannot be written
+    SettingsUnreadable,  // the settings file's path: it exists but cannot be read; the defaults are used
+    SettingsMalformed,   // the settings file's path, the line's number: not a settings file; the defaults are used
+    SettingNotStorable,  // the setting's name: its value cannot be written to the settings file
 };
 
 struct UserMessage {

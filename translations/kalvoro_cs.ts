@@ -4,10 +4,6 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>A touch-tone (DTMF) dialer. Starts with NUMBER in its display, ready to dial with RE/DIAL or Enter. When Kalvoro is already running, the number goes to its window instead. With --send or --wav it dials without a window and ends with status 0 when done, or 1 with the reason on stderr.</source>
-        <translation>Tónová (DTMF) volba telefonních čísel. Spustí se s ČÍSLEM na displeji, připraveným k vytočení tlačítkem VOLAT nebo klávesou Enter. Pokud už Kalvoro běží, dostane číslo jeho okno. S --send nebo --wav vytáčí bez okna a skončí se stavem 0, když je hotovo, jinak se stavem 1 a důvodem na standardním chybovém výstupu.</translation>
-    </message>
-    <message>
         <source>Displays this help.</source>
         <translation>Zobrazí tuto nápovědu.</translation>
     </message>
@@ -103,6 +99,30 @@
         <source>Cannot read the tone file %1</source>
         <translation>Nelze přečíst soubor tónu %1</translation>
     </message>
+    <message>
+        <source>--list-devices goes alone, without --send, --wav or --delay</source>
+        <translation>--list-devices se zadává samotné, bez --send, --wav nebo --delay</translation>
+    </message>
+    <message>
+        <source>A touch-tone (DTMF) dialer. Starts with NUMBER in its display, ready to dial with RE/DIAL or Enter. When Kalvoro is already running, the number goes to its window instead. With --send or --wav it dials without a window and ends with status 0 when done, or 1 with the reason on stderr. Right click the window, or press F2, for its Settings.</source>
+        <translation>Tónová (DTMF) volba telefonních čísel. Spustí se s ČÍSLEM na displeji, připraveným k vytočení tlačítkem VOLAT nebo klávesou Enter. Pokud už Kalvoro běží, dostane číslo jeho okno. S --send nebo --wav vytáčí bez okna a skončí se stavem 0, když je hotovo, jinak se stavem 1 a důvodem na standardním chybovém výstupu. Nastavení otevře pravé tlačítko myši na okně nebo klávesa F2.</translation>
+    </message>
+    <message>
+        <source>Plays the tones on the output device NAME for this run (an id that --list-devices prints) instead of the one chosen in Settings.</source>
+        <translation>Přehraje tóny pro tento běh na výstupním zařízení NÁZEV (označení, které vypíše --list-devices) místo zařízení zvoleného v Nastavení.</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>NÁZEV</translation>
+    </message>
+    <message>
+        <source>Prints the output devices, one a line: the NAME for --device, a tab and its description.</source>
+        <translation>Vypíše výstupní zařízení, jedno na řádek: NÁZEV pro --device, tabulátor a jeho popis.</translation>
+    </message>
+    <message>
+        <source>The output devices cannot be listed now</source>
+        <translation>Výstupní zařízení teď nelze vypsat</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -181,6 +201,77 @@
     <message>
         <source>No sound output: %1</source>
         <translation>Žádný zvukový výstup: %1</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be read; Kalvoro starts with its default settings</source>
+        <translation>Soubor nastavení %1 nelze přečíst; Kalvoro začíná s výchozím nastavením</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is not one Kalvoro can read (line %2); Kalvoro starts with its default settings</source>
+        <translation>Soubor nastavení %1 Kalvoro neumí přečíst (řádek %2); Kalvoro začíná s výchozím nastavením</translation>
+    </message>
+    <message>
+        <source>The setting %1 cannot be stored as it is</source>
+        <translation>Nastavení %1 nelze uložit tak, jak je</translation>
+    </message>
+    <message>
+        <source>The output device %1 is not connected; the tones go to the system default until it is back</source>
+        <translation>Výstupní zařízení %1 není připojeno; tóny jdou do výchozího zařízení systému, dokud se nevrátí</translation>
+    </message>
+    <message>
+        <source>No sound output: the output device %1 is not connected</source>
+        <translation>Žádný zvukový výstup: výstupní zařízení %1 není připojeno</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Nastavení</translation>
+    </message>
+    <message>
+        <source>Settings pages</source>
+        <translation>Stránky nastavení</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Zvuk</translation>
+    </message>
+    <message>
+        <source>&amp;Output device for the tones:</source>
+        <translation>Výstupní zařízení pr&amp;o tóny:</translation>
+    </message>
+    <message>
+        <source>Output device</source>
+        <translation>Výstupní zařízení</translation>
+    </message>
+    <message>
+        <source>Device list</source>
+        <translation>Seznam zařízení</translation>
+    </message>
+    <message>
+        <source>System default (follows changes)</source>
+        <translation>Výchozí zařízení systému (sleduje změny)</translation>
+    </message>
+    <message>
+        <source>%1 (not connected)</source>
+        <translation>%1 (nepřipojeno)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Zrušit</translation>
+    </message>
+    <message>
+        <source>Looking for output devices...</source>
+        <translation>Hledám výstupní zařízení...</translation>
+    </message>
+    <message>
+        <source>The output devices cannot be listed now; the system default still works.</source>
+        <translation>Výstupní zařízení teď nelze vypsat; výchozí zařízení systému funguje dál.</translation>
     </message>
 </context>
 <context>
@@ -344,6 +435,14 @@ A touch-tone (DTMF) dialer: type or click a number and it is dialed as the tones
 
 Tónová (DTMF) volba telefonních čísel: napište nebo naklikejte číslo a program ho vytočí tóny jeho kláves.</translation>
     </message>
+    <message>
+        <source>Window menu</source>
+        <translation>Nabídka okna</translation>
+    </message>
+    <message>
+        <source>&amp;Settings...</source>
+        <translation>Na&amp;stavení...</translation>
+    </message>
 </context>
 <context>
     <name>TfrmMem</name>
@@ -364,16 +463,8 @@ Tónová (DTMF) volba telefonních čísel: napište nebo naklikejte číslo a p
         <translation>Smazat</translation>
     </message>
     <message>
-        <source>The item editor is missing</source>
-        <translation>Chybí editor položky</translation>
-    </message>
-    <message>
         <source>List index out of bounds</source>
         <translation>Index seznamu je mimo rozsah</translation>
-    </message>
-    <message>
-        <source>The main window is missing</source>
-        <translation>Chybí hlavní okno</translation>
     </message>
     <message>
         <source>Delete %1?</source>

@@ -12,12 +12,15 @@
 
 #include "dialer/DialCommand.h"
 #include "dialer/KeyLetter.h"
+#include "phonebook/MemoryFileLocation.h"
 #include "platform/ProgramDir.h"
 #include "platform/ToneRender.h"
 #include "platform/UserDataDir.h"
+#include "settings/SettingsFile.h"
 #include "win32/MessageText.h"
 #include "win32/Text.h"
 #include "win32/Tr.h"
+#include "win32/WasapiDevices.h"
 #include "win32/WasapiSound.h"
 
 namespace win32 {
@@ -25,18 +28,16 @@ namespace win32 {
 namespace {
 
 using namespace std::chrono_literals;
-using Tones = std::map<char, std::shared_ptr<const std::vector<float>>>;
 
 // The output's lead and what the device still holds after the last tone's end.
 constexpr auto kHeardMargin = 200ms;
 
-// The line goes where stderr goes: a file or pipe the caller redirected it
-// to, else the console of the program that started us. A program of the
+// The text goes where the stream goes: a file or pipe the caller redirected
+// it to, else the console of the program that started us. A program of the
 // windows subsystem has neither by itself.
-void printLine(const std::string& text)
+void print(DWORD stream, const std::string& line)
 {
-    const std::string line = "kalvoro: " + text + "\n";
-    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE err = ::GetStdHandle(stream);
     bool owned = false;
     if ((err == nullptr || err == INVALID_HANDLE_VALUE) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
         err = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
@@ -58,6 +59,16 @@ void printLine(const std::string& text)
         ::CloseHandle(err);
 }
 
+void printLine(const std::string& text)
+{
+    print(STD_ERROR_HANDLE, "kalvoro: " + text + "\n");
+}
+
+void printOut(const std::string& text)
+{
+    print(STD_OUTPUT_HANDLE, text);
+}
+
 int fail(const std::string& why)
 {
     printLine(why);
@@ -74,8 +85,10 @@ std::string withArgs(std::string text, const std::vector<std::string>& args)
     return text;
 }
 
+}  // namespace
+
 // The same words as the Linux program's, in the user's language.
-std::string errorText(const dialer::DialCommandError& error)
+std::string DialCommandErrorText(const dialer::DialCommandError& error)
 {
     using dialer::DialProblem;
     const char* source = nullptr;
@@ -92,11 +105,14 @@ std::string errorText(const dialer::DialCommandError& error)
     case DialProblem::DelayAlone: source = "--delay goes with --send or --wav"; break;
     case DialProblem::ExtraArgument: source = "Unexpected argument: %1"; break;
     case DialProblem::MissingSequence: source = "--wav needs a FILE and a SEQUENCE"; break;
+    case DialProblem::ListDevicesAlone: source = "--list-devices goes alone, without --send, --wav or --delay"; break;
     }
     if (source == nullptr)
         return {};
     return withArgs(Tr("CommandLine", source), error.args);
 }
+
+namespace {
 
 // The file the window would play for a display character: the user's own
 // tone, else the program's; named from the keypad table alone.
@@ -106,52 +122,65 @@ std::string tonePath(char display)
     return dialer::ToneFilePath(platform::ProgramDir(), own.empty() ? own : own + "\\", display);
 }
 
-bool readTones(const dialer::SendPlan& plan, Tones& tones, std::string& unreadable)
+int writeWav(const dialer::DialCommand& command, const std::vector<platform::TimedTone>& tones)
 {
-    for (const dialer::PlannedTone& tone : plan.tones) {
-        if (tones.count(tone.display) != 0)
-            continue;
-        const std::string path = tonePath(tone.display);
-        std::optional<std::vector<float>> samples = platform::ReadMonoTone(path);
-        if (!samples) {
-            unreadable = path;
-            return false;
-        }
-        tones[tone.display] = std::make_shared<const std::vector<float>>(std::move(*samples));
-    }
-    return true;
-}
-
-int writeWav(const dialer::DialCommand& command, const Tones& tones)
-{
-    std::vector<platform::TimedTone> timed;
-    for (const dialer::PlannedTone& tone : command.plan.tones)
-        timed.push_back({tones.at(tone.display), tone.at});
     const std::vector<std::int16_t> samples =
-        platform::RenderTones(timed, platform::kRenderTail + command.plan.trailingPause);
+        platform::RenderTones(tones, platform::kRenderTail + command.plan.trailingPause);
     if (!platform::WriteToneWav(command.wavFile, samples))
         return fail(MessageText({platform::MessageId::UnableToWriteTo, {command.wavFile}}) + ".");
     return 0;
 }
 
-int send(const dialer::DialCommand& command, const Tones& tones)
+// The output chosen for this run: --device, else the one in Settings (whose
+// file's trouble is told and passed over: the default serves).
+std::string chosenDevice(const dialer::DialCommand& command)
 {
-    WasapiSound sound;
+    if (command.device)
+        return *command.device;
+    const settings::SettingsRead read =
+        settings::SettingsFile(settings::SettingsFilePath(phonebook::LocateMemoryFile())).load();
+    if (read.problem)
+        printLine(MessageText(*read.problem));
+    return read.settings.sound.outputDevice;
+}
+
+int send(const dialer::DialCommand& command, const std::vector<platform::TimedTone>& tones)
+{
+    WasapiSound sound(chosenDevice(command));
     if (const std::string problem = sound.beginPass(); !problem.empty())
         return fail(problem);
+    if (const std::optional<std::string> missing = sound.takeDeviceNotice()) {
+        // Asked for by name for this run: a script must not take the
+        // default's speakers for the device it named.
+        if (command.device)
+            return fail(DeviceMissingText(*missing, false));
+        printLine(DeviceMissingText(*missing, true));
+    }
     std::chrono::steady_clock::time_point lastCall;
     dialer::PlayPlan(command.plan, [&](char display) {
         lastCall = std::chrono::steady_clock::now();
         sound.play(tonePath(display));
     });
-    const auto lastLength =
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
-            double(tones.at(command.plan.tones.back().display)->size()) / platform::kToneRate));
+    const auto lastLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(double(tones.back().samples->size()) / platform::kToneRate));
     std::this_thread::sleep_until(lastCall + lastLength + kHeardMargin);
     // An output that could not be opened, or was lost, is told now.
     if (const std::string problem = sound.beginPass(); !problem.empty())
         return fail(problem);
     std::this_thread::sleep_for(command.plan.trailingPause);
+    return 0;
+}
+
+// One device a line: the id --device takes, a tab, its description.
+int listDevices()
+{
+    const std::optional<std::vector<platform::OutputDevice>> devices = ListWasapiDevices();
+    if (!devices)
+        return fail(Tr("CommandLine", "The output devices cannot be listed now"));
+    std::string lines;
+    for (const platform::OutputDevice& device : *devices)
+        lines += device.id + "\t" + device.description + "\n";
+    printOut(lines);
     return 0;
 }
 
@@ -161,16 +190,22 @@ int RunDialCommand(const std::vector<std::string>& args)
 {
     const auto read = dialer::ReadDialCommand(args);
     if (const auto* error = std::get_if<dialer::DialCommandError>(&read))
-        return fail(errorText(*error));
+        return fail(DialCommandErrorText(*error));
     const dialer::DialCommand& command = std::get<dialer::DialCommand>(read);
-    Tones tones;
+    if (command.mode == dialer::DialMode::ListDevices)
+        return listDevices();
+    std::vector<platform::ToneCall> calls;
+    for (const dialer::PlannedTone& tone : command.plan.tones)
+        calls.push_back({tonePath(tone.display), tone.at});
     std::string unreadable;
-    if (!readTones(command.plan, tones, unreadable))
+    const std::optional<std::vector<platform::TimedTone>> tones = platform::ReadToneCalls(calls, unreadable);
+    if (!tones)
         return fail(withArgs(Tr("CommandLine", "Cannot read the tone file %1"), {unreadable}));
     switch (command.mode) {
-    case dialer::DialMode::Wav: return writeWav(command, tones);
-    case dialer::DialMode::Send: return send(command, tones);
-    case dialer::DialMode::None: break;
+    case dialer::DialMode::Wav: return writeWav(command, *tones);
+    case dialer::DialMode::Send: return send(command, *tones);
+    case dialer::DialMode::None:
+    case dialer::DialMode::ListDevices: break;
     }
     return 0;
 }

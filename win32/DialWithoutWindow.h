@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "dialer/DialCommand.h"
+
 namespace win32 {
+
+// Why a dial command (or --device) cannot be run, in the user's language.
+std::string DialCommandErrorText(const dialer::DialCommandError& error);
 
 // The arguments (the program's name left out) as UTF-8. The exit status: 0
 // when the last tone has been heard (or the file is written), else 1 after

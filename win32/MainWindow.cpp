@@ -2,10 +2,12 @@
 #include "win32/MainWindow.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <string>
 
 #include "dialer/CommandLineNumber.h"
+#include "dialer/KeyCodes.h"
 #include "dialer/Keypad.h"
 #include "dialer/TelNumber.h"
 #include "win32/BalloonHints.h"
@@ -29,6 +31,14 @@ constexpr int kKeypadFirstId = 101;  // SpeedButton1 .. SpeedButton16
 constexpr int kReDialId = 117, kMemoryId = 118, kClearId = 119, kDirectId = 120;
 constexpr int kTrackBarId = 130;
 constexpr int kTitleId = 143;
+// The Settings item of the context menu, and of the system menu (whose own
+// items need the low four bits clear).
+constexpr UINT kSettingsItemId = 0x0210;
+
+std::wstring SettingsItemText()
+{
+    return TrW("TfrmMain", "&Settings...") + L"\tF2";
+}
 
 HFONT MakeFont(int height, bool bold)
 {
@@ -58,6 +68,11 @@ TfrmMain::TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string pro
     hwnd_ = CreateWindowExW(0, kClassName, L"Kalvoro", style, 254, 438, frame.right - frame.left,
                             frame.bottom - frame.top, nullptr, nullptr, instance, this);
     createControls();
+    // Where long-lived Windows tools keep theirs: the window's system menu.
+    if (HMENU system = GetSystemMenu(hwnd_, FALSE)) {
+        AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(system, MF_STRING, kSettingsItemId, SettingsItemText().c_str());
+    }
 }
 
 TfrmMain::~TfrmMain()
@@ -196,6 +211,27 @@ LRESULT TfrmMain::onMessage(UINT msg, WPARAM wp, LPARAM lp)
         afterMessage();
         return TRUE;
     }
+    case WM_CONTEXTMENU: {
+        // Right click, or the menu key: the way to the settings, so the window itself stays as defined.
+        POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (at.x == -1 && at.y == -1) {
+            at = POINT{40, 40};
+            ClientToScreen(hwnd_, &at);
+        }
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, kSettingsItemId, SettingsItemText().c_str());
+        const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr));
+        DestroyMenu(menu);
+        if (chosen == kSettingsItemId)
+            ShowSettings();
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == kSettingsItemId) {
+            ShowSettings();
+            return 0;
+        }
+        break;
     case WM_CLOSE: closeWindow(); return 0;
     case WM_DESTROY:
         hwnd_ = nullptr;
@@ -212,6 +248,11 @@ bool TfrmMain::previewKey(MSG& msg)
         return false;
     if (msg.message == WM_KEYDOWN) {
         entry_.FormKeyDown(int(msg.wParam));
+        // F2 is no key of the dialer's.
+        if (msg.wParam == dialer::vk::F2 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
+            ShowSettings();
+            return true;
+        }
         return false;
     }
     if (msg.message == WM_CHAR && msg.wParam < 0x80) {
@@ -223,6 +264,12 @@ bool TfrmMain::previewKey(MSG& msg)
         msg.wParam = WPARAM(static_cast<unsigned char>(key));
     }
     return false;
+}
+
+void TfrmMain::ShowSettings()
+{
+    if (showSettings_)
+        showSettings_();
 }
 
 void TfrmMain::afterMessage()

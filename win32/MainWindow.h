@@ -29,6 +29,9 @@ public:
     void setDialPassBegins(dialer::PassBeginsFn passBegins) { dial_.setPassBegins(std::move(passBegins)); }
     // The MEMORY command's dialog, shown modally; returns true when an entry was picked.
     void setMemoryCommand(std::function<bool()> showMemory) { showMemory_ = std::move(showMemory); }
+    // The Settings dialog, shown from the context menu, the system menu and F2.
+    void setSettingsCommand(std::function<void()> showSettings) { showSettings_ = std::move(showSettings); }
+    void ShowSettings();
     int dialPassesRunning() const { return dial_.passesRunning(); }
 
     // Key preview: the window's handlers see each key before the focused
@@ -88,6 +91,7 @@ private:
     // A number handed over by a second start, placed once no pass runs.
     std::optional<std::string> handedNumber_;
     std::function<bool()> showMemory_;
+    std::function<void()> showSettings_;
 
     dialer::DialSequence dial_;
     dialer::NumberEntry entry_;

@@ -32,13 +32,33 @@ std::string MessageText(const platform::UserMessage& message)
     case MessageId::PhoneBookMovedTo:
         source = "The program's folder cannot be written to, so the phone book is now kept here: %1";
         break;
+    case MessageId::SettingsUnreadable:
+        source = "The settings file %1 cannot be read; Kalvoro starts with its default settings";
+        break;
+    case MessageId::SettingsMalformed:
+        source = "The settings file %1 is not one Kalvoro can read (line %2); Kalvoro starts with its default settings";
+        break;
+    case MessageId::SettingNotStorable: source = "The setting %1 cannot be stored as it is"; break;
     }
     if (source == nullptr)
         return platform::Describe(message);
     // The same words as the Qt windows, in the user's language.
     std::string text = Tr("Messages", source);
+    for (std::size_t i = 0; i < message.args.size() && i < 9; ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        if (const auto at = text.find(mark); at != std::string::npos)
+            text.replace(at, mark.size(), message.args[i]);
+    }
+    return text;
+}
+
+std::string DeviceMissingText(const std::string& device, bool toDefault)
+{
+    std::string text = toDefault ? Tr("Messages", "The output device %1 is not connected; the tones go to the system "
+                                                  "default until it is back")
+                                 : Tr("Messages", "No sound output: the output device %1 is not connected");
     if (const auto at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, message.args.empty() ? std::string() : message.args.front());
+        text.replace(at, 2, device);
     return text;
 }
 

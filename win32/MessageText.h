@@ -9,4 +9,8 @@ namespace win32 {
 
 std::string MessageText(const platform::UserMessage& message);
 
+// The chosen output device `device` is not connected: the tones go to the
+// default (`toDefault`), or, asked for by name, none are sent.
+std::string DeviceMissingText(const std::string& device, bool toDefault = true);
+
 }  // namespace win32

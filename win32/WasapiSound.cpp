@@ -94,8 +94,9 @@ std::wstring DefaultDeviceId()
 // count and rate. It signals `event` each time the device wants data.
 class Stream {
 public:
-    // Empty on success, else the reason.
-    std::string open(HANDLE event)
+    // Empty on success, else the reason. The endpoint `deviceId`, or the
+    // default one (with `fellBack` set) when that is not there now.
+    std::string open(HANDLE event, const std::wstring& deviceId, bool& fellBack)
     {
         ComPtr<IMMDeviceEnumerator> enumerator;
         HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
@@ -103,7 +104,14 @@ public:
         if (FAILED(hr))
             return HresultText("the device list", hr);
         ComPtr<IMMDevice> device;
-        hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out());
+        DWORD state = 0;
+        if (!deviceId.empty() && (FAILED(enumerator->GetDevice(deviceId.c_str(), device.out())) ||
+                                  FAILED(device->GetState(&state)) || state != DEVICE_STATE_ACTIVE)) {
+            fellBack = true;
+            device.reset();
+        }
+        if (device.p == nullptr)
+            hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.out());
         if (FAILED(hr))
             return hr == E_NOTFOUND ? std::string("no sound device") : HresultText("the default device", hr);
         deviceId_ = DeviceId(device.p);
@@ -340,8 +348,19 @@ private:
 
 }  // namespace
 
-WasapiSound::WasapiSound() : requestEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)), worker_([this] { run(); })
+WasapiSound::WasapiSound(std::string deviceId)
+    : requestEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)), deviceId_(std::move(deviceId)),
+      worker_([this] { run(); })
 {}
+
+std::optional<std::string> WasapiSound::takeDeviceNotice()
+{
+    std::unique_lock lock(mutex_);
+    attempted_.wait_for(lock, std::chrono::milliseconds(500), [this] { return tried_; });
+    std::optional<std::string> missing;
+    missing.swap(missingDevice_);
+    return missing;
+}
 
 WasapiSound::~WasapiSound()
 {
@@ -418,11 +437,14 @@ void WasapiSound::run()
     const auto open = [&] {
         lastAttempt = Clock::now();
         auto stream = std::make_unique<Stream>();
-        const std::string problem = stream->open(streamEvent);
+        bool fellBack = false;
+        const std::string problem = stream->open(streamEvent, Widen(deviceId_), fellBack);
         writer = problem.empty() ? std::make_unique<StreamWriter>(std::move(stream)) : nullptr;
         std::lock_guard lock(mutex_);
         problem_ = problem;
         opened_ = problem.empty();
+        if (fellBack && opened_)
+            missingDevice_ = deviceId_;
         tried_ = true;
         reopenAsked_ = false;
         attempted_.notify_all();
@@ -444,7 +466,8 @@ void WasapiSound::run()
         // second; a stopped stream follows a change of the default device.
         if (!writer && (reopen || !arrived.empty()) && Clock::now() - lastAttempt >= kReopenEvery)
             open();
-        else if (writer && !writer->running() && !arrived.empty() && !writer->sameDeviceAsDefault())
+        else if (deviceId_.empty() && writer && !writer->running() && !arrived.empty() &&
+                 !writer->sameDeviceAsDefault())
             open();
         else if (reopen) {
             std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,7 +26,8 @@ namespace win32 {
 
 class WasapiSound {
 public:
-    WasapiSound();
+    // On the render endpoint of that id, or the default one when empty or not there now.
+    explicit WasapiSound(std::string deviceId = {});
     ~WasapiSound();
     WasapiSound(const WasapiSound&) = delete;
     WasapiSound& operator=(const WasapiSound&) = delete;
@@ -37,6 +39,8 @@ public:
     // At the start of a dial pass: the reason there is no sound output, once
     // until sound has worked again; empty otherwise.
     std::string beginPass();
+    // The chosen endpoint's id, once, when the tones go to the default because it is not there.
+    std::optional<std::string> takeDeviceNotice();
 
     // The worker's thread, for the stall test under Wine: the test holds our
     // own threads alone (SuspendThread), because stopping the whole process
@@ -69,6 +73,8 @@ private:
     bool tried_ = false;  // the worker has tried to open the output at least once
     bool problemTold_ = false;
     bool reopenAsked_ = false;  // a pass asked the worker to try a lost output again
+    const std::string deviceId_;
+    std::optional<std::string> missingDevice_;  // guarded by mutex_
     std::thread worker_;
 };
 

@@ -6,8 +6,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "dialer/CommandLineNumber.h"
@@ -15,13 +17,17 @@
 #include "phonebook/MemoryFileLocation.h"
 #include "platform/ProgramDir.h"
 #include "platform/UserDataDir.h"
+#include "settings/SettingsFile.h"
 #include "win32/DialWithoutWindow.h"
 #include "win32/MainWindow.h"
 #include "win32/MemDialog.h"
+#include "win32/MessageText.h"
 #include "win32/ModalLoop.h"
+#include "win32/SettingsDialog.h"
 #include "win32/SingleInstance.h"
 #include "win32/Text.h"
 #include "win32/Tr.h"
+#include "win32/WasapiDevices.h"
 #include "win32/WasapiSound.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
@@ -38,11 +44,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         LocalFree(argv);
         return win32::RunDialCommand(args);
     }
+    // --device NAME: the output for this run instead of the one in Settings.
+    const auto deviceOption = dialer::TakeDeviceOption(args);
+    std::optional<std::string> deviceForThisRun;
+    std::string numberError;
+    if (const auto* error = std::get_if<dialer::DialCommandError>(&deviceOption))
+        numberError = win32::DialCommandErrorText(*error);
+    else
+        deviceForThisRun = std::get<std::optional<std::string>>(deviceOption);
     dialer::CommandLineNumber read;
-    if (argc > 1)
+    if (!args.empty())
         read = dialer::ReadCommandLineNumber(args.front());
     const std::optional<std::string>& number = read.number;
-    std::string numberError;
     if (!read.refused.empty()) {
         numberError = win32::Tr("CommandLine", "Not a number to dial: %1");
         if (const auto at = numberError.find("%1"); at != std::string::npos)
@@ -60,15 +73,49 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    win32::WasapiSound sound;
+    // The settings as the file holds them; a file that cannot be used is told
+    // once the window shows, and the defaults serve.
+    const settings::SettingsFile settingsFile(settings::SettingsFilePath(phonebook::LocateMemoryFile()));
+    const settings::SettingsRead settingsRead = settingsFile.load();
+    // The output opens on the chosen device; a choice made in Settings opens it afresh.
+    std::string chosenDevice = deviceForThisRun.value_or(settingsRead.settings.sound.outputDevice);
+    std::optional<win32::WasapiSound> sound;
+    sound.emplace(chosenDevice);
+    // Set while the tones go to the default because the chosen endpoint is missing.
+    bool onDefaultInstead = false;
     win32::TfrmMain frmMain(
-        instance, [&sound](const std::string& path) { sound.play(path); }, platform::ProgramDir(),
+        instance, [&sound](const std::string& path) { sound->play(path); }, platform::ProgramDir(),
         platform::UserDataDir() + "\\");
-    frmMain.setDialPassBegins([&sound, &frmMain] {
-        const std::string problem = sound.beginPass();
+    frmMain.setDialPassBegins([&sound, &frmMain, &chosenDevice, &onDefaultInstead] {
+        // The chosen endpoint plugged in again: the next pass plays on it, without a restart.
+        if (onDefaultInstead) {
+            const auto devices = win32::ListWasapiDevices();
+            if (devices && std::any_of(devices->begin(), devices->end(),
+                                       [&](const platform::OutputDevice& d) { return d.id == chosenDevice; })) {
+                sound.reset();
+                sound.emplace(chosenDevice);
+                onDefaultInstead = false;
+            }
+        }
+        const std::string problem = sound->beginPass();
         if (!problem.empty())
             win32::ShowErrorBox(frmMain.handle(), problem.c_str());
+        // Told once: the output stays on the default until the endpoint is back.
+        if (const std::optional<std::string> missing = sound->takeDeviceNotice()) {
+            onDefaultInstead = true;
+            win32::ShowErrorBox(frmMain.handle(), win32::DeviceMissingText(*missing).c_str());
+        }
     });
+    win32::SettingsDialog settingsDialog(
+        instance, frmMain.handle(), settingsFile, [] { return win32::ListWasapiDevices(); },
+        [&sound, &chosenDevice, &onDefaultInstead](const settings::Settings& chosen) {
+            // Between passes only (the dialog is modal): the old output ends, the new one opens.
+            chosenDevice = chosen.sound.outputDevice;
+            onDefaultInstead = false;
+            sound.reset();
+            sound.emplace(chosenDevice);
+        });
+    frmMain.setSettingsCommand([&settingsDialog] { settingsDialog.showModal(); });
     // Created once and reused, as the main window's own.
     win32::TfrmMem frmMem(instance, frmMain.handle(), phonebook::LocateMemoryFile());
     frmMain.setMemoryCommand([&frmMem, &frmMain] {
@@ -82,6 +129,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     frmMain.show();
     if (!numberError.empty())
         win32::ShowErrorBox(frmMain.handle(), numberError.c_str());
+    if (settingsRead.problem)
+        win32::ShowErrorBox(frmMain.handle(), win32::MessageText(*settingsRead.problem).c_str());
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -83,6 +83,12 @@ TEST(CommandLine, SendAndWavDialWithoutAWindow)
          "kalvoro: The delay is a whole number from 15 to 25 (tens of milliseconds), not 9\n",
          dialer::DialMode::None},
         {{"--delay", "20", "555"}, 1, "kalvoro: --delay goes with --send or --wav\n", dialer::DialMode::None},
+        {{"--list-devices"}, -1, {}, dialer::DialMode::ListDevices},
+        {{"--device", "usb", "--send", "555"}, -1, {}, dialer::DialMode::Send},
+        {{"--list-devices", "--send", "5"},
+         1,
+         "kalvoro: --list-devices goes alone, without --send, --wav or --delay\n",
+         dialer::DialMode::None},
     };
     for (const DialRow& row : rows) {
         SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
@@ -100,13 +106,28 @@ TEST(CommandLine, SendAndWavDialWithoutAWindow)
         }
     }
     const QString help = ParseCommandLine({QStringLiteral("kalvoro"), QStringLiteral("--help")}).output;
-    for (const char* option : {"--send <SEQUENCE>", "--wav <FILE>", "--delay <N>"})
+    for (const char* option : {"--send <SEQUENCE>", "--wav <FILE>", "--delay <N>", "--device <NAME>", "--list-devices"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     // Help wins over dialing.
     EXPECT_EQ(ParseCommandLine(
                   {QStringLiteral("kalvoro"), QStringLiteral("--send"), QStringLiteral("1"), QStringLiteral("--help")})
                   .output,
               help);
+}
+
+// --device picks the window's output for one run; it needs a name.
+TEST(CommandLine, TheWindowsRunTakesADevice)
+{
+    CommandLine result = ParseCommandLine(
+        {QStringLiteral("kalvoro"), QStringLiteral("--device"), QStringLiteral("usb_sink"), QStringLiteral("555")});
+    EXPECT_FALSE(result.exitNow);
+    EXPECT_EQ(result.device, std::optional<std::string>("usb_sink"));
+    EXPECT_EQ(result.number, std::optional<std::string>("555"));
+    result = ParseCommandLine({QStringLiteral("kalvoro"), QStringLiteral("--device=")});
+    EXPECT_TRUE(result.exitNow);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, QStringLiteral("kalvoro: --device needs a value\n"));
+    EXPECT_FALSE(ParseCommandLine({QStringLiteral("kalvoro"), QStringLiteral("555")}).device.has_value());
 }
 
 }  // namespace

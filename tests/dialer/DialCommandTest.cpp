@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -104,6 +105,11 @@ TEST(DialCommand, RefusesWhatItCannotDialAndSaysWhy)
         {{"--wav", "f.wav", "1", "2"}, {DialProblem::ExtraArgument, {"2"}}},
         {{"--send", "1", "--sned"}, {DialProblem::UnknownOption, {"--sned"}}},
         {{"-x", "--send", "1"}, {DialProblem::UnknownOption, {"-x"}}},
+        {{"--send", "1", "--device"}, {DialProblem::MissingValue, {"--device"}}},
+        {{"--send", "1", "--device="}, {DialProblem::MissingValue, {"--device"}}},
+        {{"--list-devices", "--send", "1"}, {DialProblem::ListDevicesAlone, {}}},
+        {{"--list-devices", "--delay", "20"}, {DialProblem::ListDevicesAlone, {}}},
+        {{"--list-devices", "x"}, {DialProblem::ExtraArgument, {"x"}}},
     };
     for (const RefusedCase& c : cases) {
         std::string shown;
@@ -114,6 +120,56 @@ TEST(DialCommand, RefusesWhatItCannotDialAndSaysWhy)
         ASSERT_TRUE(std::holds_alternative<DialCommandError>(read));
         EXPECT_EQ(std::get<DialCommandError>(read), c.error);
     }
+}
+
+TEST(DialCommand, TakesTheDeviceForOneRunAndTheListOfDevices)
+{
+    const struct {
+        std::vector<std::string> args;
+        DialMode mode;
+        std::optional<std::string> device;
+    } cases[] = {
+        {{"--send", "1"}, DialMode::Send, std::nullopt},
+        {{"--device", "usb_sink", "--send", "1"}, DialMode::Send, "usb_sink"},
+        {{"--send", "1", "--device={0.0.0.00000000}.{ab}"}, DialMode::Send, "{0.0.0.00000000}.{ab}"},
+        {{"--device", "a", "--device", "b", "--send", "1"}, DialMode::Send, "b"},
+        {{"--device", "-odd-", "--wav", "f.wav", "1"}, DialMode::Wav, "-odd-"},
+        {{"--list-devices"}, DialMode::ListDevices, std::nullopt},
+        {{"--device", "x"}, DialMode::None, std::nullopt},  // the window's run: its own reading
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const auto read = dialer::ReadDialCommand(c.args);
+        ASSERT_TRUE(std::holds_alternative<DialCommand>(read));
+        EXPECT_EQ(std::get<DialCommand>(read).mode, c.mode);
+        if (c.mode != DialMode::None) {
+            EXPECT_EQ(std::get<DialCommand>(read).device, c.device);
+        }
+    }
+}
+
+TEST(DialCommand, TheWindowsRunHasItsDeviceTakenOutOfTheArguments)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> device;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{"5550123"}, std::nullopt, {"5550123"}},
+        {{"--device", "usb", "5550123"}, "usb", {"5550123"}},
+        {{"5550123", "--device=usb"}, "usb", {"5550123"}},
+        {{"--", "--device", "usb"}, std::nullopt, {"--", "--device", "usb"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        const auto taken = dialer::TakeDeviceOption(args);
+        ASSERT_TRUE(std::holds_alternative<std::optional<std::string>>(taken));
+        EXPECT_EQ(std::get<std::optional<std::string>>(taken), c.device);
+        EXPECT_EQ(args, c.left);
+    }
+    std::vector<std::string> bare = {"--device"};
+    EXPECT_EQ(std::get<DialCommandError>(dialer::TakeDeviceOption(bare)),
+              (DialCommandError{DialProblem::MissingValue, {"--device"}}));
 }
 
 TEST(DialCommand, EveryDelayFrom15To25IsTakenAndSpacesTheTones)

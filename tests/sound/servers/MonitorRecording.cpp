@@ -28,7 +28,7 @@ int latencyMs(ServerKind kind)
 
 }  // namespace
 
-MonitorRecording::MonitorRecording(const SoundServer& server)
+MonitorRecording::MonitorRecording(const SoundServer& server, const std::string& sink)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -41,7 +41,7 @@ MonitorRecording::MonitorRecording(const SoundServer& server)
                     "--rate=48000",
                     "--channels=1",
                     "--stream-name=monitor recording",
-                    std::string("--device=") + SoundServer::kSink + ".monitor"};
+                    "--device=" + sink + ".monitor"};
     options.env = server.clientEnvironment();
     options.stdoutPipe = fds[1];
     parec_ = ChildProcess(options);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,8 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kRate = 48000;
 
-    explicit MonitorRecording(const SoundServer& server);
+    // Records the monitor of `sink` (the server's own null sink unless another is named).
+    explicit MonitorRecording(const SoundServer& server, const std::string& sink = SoundServer::kSink);
     ~MonitorRecording();
     MonitorRecording(const MonitorRecording&) = delete;
     MonitorRecording& operator=(const MonitorRecording&) = delete;
