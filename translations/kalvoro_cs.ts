@@ -337,12 +337,16 @@
         <translation>Prodleva mezi tóny</translation>
     </message>
     <message>
-        <source>Kalvoro
+        <source>Kalvoro %1
 
-A touch-tone (DTMF) dialer: type or click a number and it is dialed as the tones of its keys.</source>
-        <translation>Kalvoro
+A touch-tone (DTMF) dialer: type or click a number and it is dialed as the tones of its keys.
 
-Tónová (DTMF) volba telefonních čísel: napište nebo naklikejte číslo a program ho vytočí tóny jeho kláves.</translation>
+Licence: GPL-3.0-or-later (the GNU General Public License, version 3 or any later version). Its text: %2</source>
+        <translation>Kalvoro %1
+
+Tónová (DTMF) volba telefonních čísel: napište nebo naklikejte číslo a program ho vytočí tóny jeho kláves.
+
+Licence: GPL-3.0-or-later (GNU General Public License, verze 3 nebo kterákoli pozdější). Její text: %2</translation>
     </message>
 </context>
 <context>

@@ -4,10 +4,12 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 
 #include "dialer/CommandLineNumber.h"
 #include "dialer/Keypad.h"
 #include "dialer/TelNumber.h"
+#include "platform/LicenceFile.h"
 #include "win32/BalloonHints.h"
 #include "win32/Label3D.h"
 #include "win32/LedDisplay.h"
@@ -267,10 +269,14 @@ void TfrmMain::SpeedButton20Click()
 void TfrmMain::Label3D1DblClick()
 {
     // The title's hint promises an About box on a double-click.
-    const std::wstring about =
-        TrW("TfrmMain",
-            "Kalvoro\n\nA touch-tone (DTMF) dialer: type or click a number and it is dialed as the tones of its keys.");
-    MessageBoxW(hwnd_, about.c_str(), L"Kalvoro", MB_OK);
+    std::string about = Tr("TfrmMain", "Kalvoro %1\n\nA touch-tone (DTMF) dialer: type or click a number and it is "
+                                       "dialed as the tones of its keys.\n\nLicence: GPL-3.0-or-later (the GNU General "
+                                       "Public License, version 3 or any later version). Its text: %2");
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", KALVORO_VERSION},
+                                      std::pair<std::string, std::string>{"%2", platform::LicenceFile()}})
+        if (const auto at = about.find(mark); at != std::string::npos)
+            about.replace(at, mark.size(), value);
+    MessageBoxW(hwnd_, Widen(about).c_str(), L"Kalvoro", MB_OK);
 }
 
 void TfrmMain::TrackBarChange()
