@@ -214,7 +214,7 @@ struct SoundService::Impl {
             }
             std::string sdlWhy;
             if (!openSdl(sdlWhy))
-                fail(soundtexts::kNoServerRunning);
+                fail(why.reason);
             return;
         }
         std::string why;

@@ -167,6 +167,10 @@
         <translation>neběží žádný zvukový server PulseAudio ani PipeWire</translation>
     </message>
     <message>
+        <source>PipeWire is running, but its PulseAudio service (pipewire-pulse) is not</source>
+        <translation>PipeWire běží, ale jeho služba PulseAudio (pipewire-pulse) neběží</translation>
+    </message>
+    <message>
         <source>the sound server does not answer</source>
         <translation>zvukový server neodpovídá</translation>
     </message>

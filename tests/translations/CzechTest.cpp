@@ -163,6 +163,10 @@ TEST_F(Czech, MessagesFromBelowTheWindowsAreWordedInCzech)
     // The sound's own reasons are worded here too; one the sound system gave is kept as it came.
     EXPECT_EQ(SoundProblemText("No sound output: no PulseAudio or PipeWire sound server is running"),
               QStringLiteral("Žádný zvukový výstup: neběží žádný zvukový server PulseAudio ani PipeWire"));
+    EXPECT_EQ(SoundProblemText("No sound output: PipeWire is running, but its PulseAudio service (pipewire-pulse) "
+                               "is not"),
+              QStringLiteral("Žádný zvukový výstup: PipeWire běží, ale jeho služba PulseAudio (pipewire-pulse) "
+                             "neběží"));
     EXPECT_EQ(SoundProblemText("No sound output: ALSA: Couldn't open audio device"),
               QStringLiteral("Žádný zvukový výstup: ALSA: Couldn't open audio device"));
 }
