@@ -195,8 +195,7 @@ void TfrmMain::Label3D1DblClick()
                           tr("Kalvoro %1\n\nA touch-tone (DTMF) dialer: type or click a number and "
                              "it is dialed as the tones of its keys.\n\nLicence: GPL-3.0-or-later (the GNU "
                              "General Public License, version 3 or any later version). Its text: %2")
-                              .arg(QApplication::applicationVersion(),
-                                   QString::fromStdString(platform::LicenceFile())),
+                              .arg(QApplication::applicationVersion(), QString::fromStdString(platform::LicenceFile())),
                           QMessageBox::Ok, this);
         about.setIconPixmap(windowIcon().pixmap(48, 48));
         about.exec();

@@ -129,9 +129,10 @@ TEST(TextEncoding, NewFilesAreInTheAnsiCodePageWhereThatIsWindows1250)
 {
 #ifdef _WIN32
     EXPECT_EQ(NewFileEncoding(), ::GetACP() == 1250 ? Encoding::Windows1250 : Encoding::Utf8);
-    // The Czech run says which code page it set; a run in another locale must not get 1250.
-    if (const char* expected = std::getenv("KALVORO_EXPECT_ANSI_CODE_PAGE"))
+    // The Czech run says which code page it set, so a run that did not get it fails.
+    if (const char* expected = std::getenv("KALVORO_EXPECT_ANSI_CODE_PAGE")) {
         EXPECT_EQ(::GetACP(), static_cast<UINT>(std::atoi(expected)));
+    }
 #else
     EXPECT_EQ(NewFileEncoding(), Encoding::Utf8);
 #endif

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -667,7 +667,8 @@ TEST(NoServer, PipeWireWithoutItsPulseAudioServiceIsSaidAsItIs)
 
     soundtest::ChildOptions options;
     options.argv = {pipewire};
-    options.env = {"PATH=/usr/bin:/bin", "HOME=" + (serverRoot() / "home").string(), "XDG_RUNTIME_DIR=" + runtime.string()};
+    options.env = {"PATH=/usr/bin:/bin", "HOME=" + (serverRoot() / "home").string(),
+                   "XDG_RUNTIME_DIR=" + runtime.string()};
     options.outputPath = (serverRoot() / "pipewire.log").string();
     soundtest::ChildProcess daemon(options);
     const auto deadline = Clock::now() + 10s;
