@@ -12,6 +12,10 @@
         <translation>Zobrazí tuto nápovědu.</translation>
     </message>
     <message>
+        <source>Displays version information.</source>
+        <translation>Zobrazí informace o verzi.</translation>
+    </message>
+    <message>
         <source>NUMBER</source>
         <translation>ČÍSLO</translation>
     </message>

@@ -175,6 +175,10 @@ TEST_F(Czech, CommandLineHelpAndErrorsAreCzech)
 {
     const CommandLine help = ParseCommandLine({QStringLiteral("kalvoro"), QStringLiteral("--help")});
     EXPECT_TRUE(help.output.contains(QStringLiteral("Zobrazí tuto nápovědu."))) << help.output.toStdString();
+    // One voice: every option says what Kalvoro does (third person), none in
+    // the infinitive Qt's own version option uses in Czech.
+    EXPECT_TRUE(help.output.contains(QStringLiteral("Zobrazí informace o verzi."))) << help.output.toStdString();
+    EXPECT_FALSE(help.output.contains(QStringLiteral("Zobrazit"))) << help.output.toStdString();
     EXPECT_TRUE(help.output.contains(QStringLiteral("[ČÍSLO]"))) << help.output.toStdString();
     // Qt's own part of the help ("Usage:", "Options:") comes from Qt's translation.
     EXPECT_FALSE(help.output.contains(QStringLiteral("Usage:"))) << help.output.toStdString();
