@@ -75,10 +75,10 @@ TfrmEdit::TfrmEdit(HINSTANCE instance, HWND owner) : owner_(owner)
 {
     RegisterWindowClass(instance, {kClassName, ForwardToObject<TfrmEdit>});
     // The window, its controls' places and captions as its definition gives them.
-    CreateFixedDialog(instance, owner, kClassName, TrW("TfrmEdit", ui::frmEdit.text),
+    CreateFixedDialog(instance, owner, kClassName, CaptionOf(ui::kContext, ui::frmEdit),
                       POINT{ui::frmEdit.x, ui::frmEdit.y}, SIZE{ui::frmEdit.width, ui::frmEdit.height}, this);
     auto child = [&](const wchar_t* cls, DWORD s, DWORD ex, const FormControl& place, int id) {
-        HWND c = CreateWindowExW(ex, cls, TrW("TfrmEdit", place.text).c_str(), WS_CHILD | WS_VISIBLE | s, place.x,
+        HWND c = CreateWindowExW(ex, cls, CaptionOf(ui::kContext, place).c_str(), WS_CHILD | WS_VISIBLE | s, place.x,
                                  place.y, place.width, place.height, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
@@ -88,7 +88,7 @@ TfrmEdit::TfrmEdit(HINSTANCE instance, HWND owner) : owner_(owner)
     // grows to its text, up to the field beside it.
     auto caption = [&](const FormControl& place, int id) {
         HWND label = child(L"STATIC", SS_LEFT, 0, place, id);
-        const std::wstring text = TrW("TfrmEdit", place.text);
+        const std::wstring text = CaptionOf(ui::kContext, place);
         HDC dc = GetDC(label);
         HGDIOBJ old = SelectObject(dc, DialogFont());
         SIZE extent{};

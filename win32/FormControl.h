@@ -12,7 +12,8 @@ struct FormControl {
     // In the window's client area; the window's own entry: its place on the
     // screen and the size of its client area.
     int x, y, width, height;
-    const char* text;  // caption, or the window's title; English, translated when shown
+    const char* text;     // caption, or the window's title; English, translated when shown
+    bool textTranslated;  // false for a caption shown as it stands (the keypad's keys)
     const char* hint;
     const char* accessibleName;
 };

@@ -60,8 +60,8 @@ TfrmMain::TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string pro
     const FormControl& form = ui::TfrmMain;
     RECT frame{0, 0, form.width, form.height};
     AdjustWindowRect(&frame, style, FALSE);
-    hwnd_ = CreateWindowExW(0, kClassName, Widen(form.text).c_str(), style, form.x, form.y, frame.right - frame.left,
-                            frame.bottom - frame.top, nullptr, nullptr, instance, this);
+    hwnd_ = CreateWindowExW(0, kClassName, CaptionOf(ui::kContext, form).c_str(), style, form.x, form.y,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
     createControls();
 }
 
@@ -79,7 +79,7 @@ void TfrmMain::createControls()
     // Each control where the window's definition puts it, with its caption
     // (translated) from there too.
     auto child = [&](const wchar_t* cls, DWORD style, const FormControl& place, int id, HFONT font) {
-        HWND c = CreateWindowExW(0, cls, TrW("TfrmMain", place.text).c_str(), WS_CHILD | WS_VISIBLE | style, place.x,
+        HWND c = CreateWindowExW(0, cls, CaptionOf(ui::kContext, place).c_str(), WS_CHILD | WS_VISIBLE | style, place.x,
                                  place.y, place.width, place.height, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -123,7 +123,7 @@ void TfrmMain::createControls()
                                                           {Label3D1, &ui::Label3D1},
                                                           {TrackBar, &ui::TrackBar}};
     for (const auto& [control, place] : hinted)
-        hints_->add(control, TrW("TfrmMain", place->hint));
+        hints_->add(control, TrW(ui::kContext, place->hint));
 }
 
 std::wstring TfrmMain::hintOf(HWND control) const

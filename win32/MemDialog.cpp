@@ -74,8 +74,8 @@ TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation l
 {
     RegisterWindowClass(instance, {kClassName, ForwardToObject<TfrmMem>});
     // The window, its controls' places and names as its definition gives them.
-    CreateFixedDialog(instance, owner, kClassName, TrW("TfrmMem", ui::frmMem.text), POINT{ui::frmMem.x, ui::frmMem.y},
-                      SIZE{ui::frmMem.width, ui::frmMem.height}, this);
+    CreateFixedDialog(instance, owner, kClassName, CaptionOf(ui::kContext, ui::frmMem),
+                      POINT{ui::frmMem.x, ui::frmMem.y}, SIZE{ui::frmMem.width, ui::frmMem.height}, this);
     const FormControl& list = ui::ListBox;
     ListBox = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, list.x, list.y,
@@ -88,7 +88,7 @@ TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation l
     SetWindowPos(ListBox, nullptr, 0, 0, list.width, list.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The picture buttons' window texts are their accessible names.
     auto button = [&](const FormControl& place, int id) {
-        return CreateWindowExW(0, L"BUTTON", TrW("TfrmMem", place.accessibleName).c_str(),
+        return CreateWindowExW(0, L"BUTTON", TrW(ui::kContext, place.accessibleName).c_str(),
                                WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, place.x, place.y, place.width, place.height, hwnd_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
