@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>The step from one tone to the next for --send and --wav, in tens of milliseconds: 15 to 25 (default 18).</source>
-        <translation>Krok od jednoho tónu k dalšímu pro --send a --wav v desítkách milisekund: 15 až 25 (výchozí 18).</translation>
+        <translation>Nastaví krok od jednoho tónu k dalšímu pro --send a --wav v desítkách milisekund: 15 až 25 (výchozí 18).</translation>
     </message>
     <message>
         <source>N</source>

@@ -179,6 +179,8 @@ TEST_F(Czech, CommandLineHelpAndErrorsAreCzech)
     // the infinitive Qt's own version option uses in Czech.
     EXPECT_TRUE(help.output.contains(QStringLiteral("Zobrazí informace o verzi."))) << help.output.toStdString();
     EXPECT_FALSE(help.output.contains(QStringLiteral("Zobrazit"))) << help.output.toStdString();
+    for (const char* says : {"Vytočí SEKVENCI", "Zapíše do SOUBORU", "Nastaví krok"})
+        EXPECT_TRUE(help.output.contains(QString::fromUtf8(says))) << says << "\n" << help.output.toStdString();
     EXPECT_TRUE(help.output.contains(QStringLiteral("[ČÍSLO]"))) << help.output.toStdString();
     // Qt's own part of the help ("Usage:", "Options:") comes from Qt's translation.
     EXPECT_FALSE(help.output.contains(QStringLiteral("Usage:"))) << help.output.toStdString();
