@@ -67,7 +67,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QCoreApplication::translate("CommandLine", "Displays this help."));
     parser.addOption(help);
-    const QCommandLineOption version = parser.addVersionOption();
+    // Our own version option too: Qt's says what it does in another voice
+    // than our texts in some languages (Czech: an infinitive beside our third
+    // person), and the help reads as one text.
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QCoreApplication::translate("CommandLine", "Displays version information."));
+    parser.addOption(version);
     // Listed here for the help; the core reads them (dialer::ReadDialCommand),
     // as the Windows program does.
     parser.addOption(QCommandLineOption(

@@ -79,6 +79,9 @@ QString SoundProblemText(const std::string& problem)
     QString said = QString::fromStdString(reason);
     if (reason == texts::kNoServerRunning)
         said = QCoreApplication::translate("Messages", "no PulseAudio or PipeWire sound server is running");
+    else if (reason == texts::kPulseServiceNotRunning)
+        said = QCoreApplication::translate("Messages",
+                                           "PipeWire is running, but its PulseAudio service (pipewire-pulse) is not");
     else if (reason == texts::kServerDoesNotAnswer)
         said = QCoreApplication::translate("Messages", "the sound server does not answer");
     else if (reason == texts::kOutputLost)

@@ -23,6 +23,7 @@
 #include "forms/SettingsDialog.h"
 #include "forms/UfrmMem.h"
 #include "forms/VirtualKeys.h"
+#include "platform/LicenceFile.h"
 #include "platform/ProgramDir.h"
 #include "platform/UserDataDir.h"
 #include "widgets/BalloonHint.h"
@@ -195,8 +196,10 @@ void TfrmMain::Label3D1DblClick()
 {
     Guarded([this] {
         QMessageBox about(QMessageBox::NoIcon, QApplication::applicationName(),
-                          tr("Kalvoro\n\nA touch-tone (DTMF) dialer: type or click a number and "
-                             "it is dialed as the tones of its keys."),
+                          tr("Kalvoro %1\n\nA touch-tone (DTMF) dialer: type or click a number and "
+                             "it is dialed as the tones of its keys.\n\nLicence: GPL-3.0-or-later (the GNU "
+                             "General Public License, version 3 or any later version). Its text: %2")
+                              .arg(QApplication::applicationVersion(), QString::fromStdString(platform::LicenceFile())),
                           QMessageBox::Ok, this);
         about.setIconPixmap(windowIcon().pixmap(48, 48));
         about.exec();

@@ -94,10 +94,11 @@ std::optional<platform::UserMessage> PhoneBook::store(const Entry& before, const
 {
     const bool beginsMovedBook = location_.movedFromProgramDir && !platform::FileExists(location_.path);
     fileToChange().update([&](const std::optional<std::string>& text) {
-        const Encoding encoding = DetectEncoding(text.value_or(std::string()));
-        const std::string nameBytes = name == before.name.shown ? before.name.bytes : StoredBytes(name, encoding);
+        const std::string_view fileBytes = text ? std::string_view(*text) : std::string_view();
+        const std::string nameBytes =
+            name == before.name.shown ? before.name.bytes : StoredBytesInFile(name, fileBytes);
         const std::string numberBytes =
-            number == before.number.shown ? before.number.bytes : StoredBytes(number, encoding);
+            number == before.number.shown ? before.number.bytes : StoredBytesInFile(number, fileBytes);
         const std::string storedName = platform::profile::storableName(nameBytes);
         platform::profile::checkStorableValue(numberBytes);
         return platform::profile::withValue(text, kSection, storedName, numberBytes);

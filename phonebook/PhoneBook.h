@@ -68,8 +68,9 @@ public:
     // Stores what the user left in the editor (`before` is empty for a new
     // entry). Text left as it was is stored as the bytes it came from, so a
     // name from a Windows-1250 file stays the same entry and a long number
-    // stays whole; new text is written in the file's own encoding, decided from
-    // the same read the store is made from. Throws the user-facing reason when
+    // stays whole; new text is written in the file's own encoding (a new
+    // file's as StoredBytesInFile chooses), decided from the same read the
+    // store is made from. Throws the user-facing reason when
     // it cannot be stored; nothing is written then. Returns a notice for the
     // user when this store began a phone book moved out of the program's
     // folder (it says where it now lives), once: the file exists from then on.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #endif
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/UserMessage.h"
@@ -170,6 +171,28 @@ std::string StoredBytes(std::string_view shown, Encoding encoding)
     if (auto bytes = EncodeWindows1250(shown))
         return *bytes;
     throw platform::UserError(platform::MessageId::NameNotInFileEncoding);
+}
+
+Encoding NewFileEncoding()
+{
+#ifdef _WIN32
+    return ::GetACP() == kWindows1250 ? Encoding::Windows1250 : Encoding::Utf8;
+#else
+    return Encoding::Utf8;
+#endif
+}
+
+std::string StoredBytesInFile(std::string_view shown, std::string_view fileBytes, Encoding newFileEncoding)
+{
+    const bool ascii =
+        std::all_of(fileBytes.begin(), fileBytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return StoredBytes(shown, DetectEncoding(fileBytes));
+    if (newFileEncoding == Encoding::Windows1250) {
+        if (auto bytes = EncodeWindows1250(shown))
+            return *bytes;
+    }
+    return std::string(shown);
 }
 
 }  // namespace phonebook

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/PipeWireDaemon.h"
 #include "platform/ServerCycle.h"
 #include "platform/SoundTexts.h"
 #include "platform/ToneTimeline.h"
@@ -617,8 +618,11 @@ std::unique_ptr<PulseOutput> PulseOutput::Open(std::chrono::milliseconds timeout
         const int error = pa_context_errno(s.context);
         failure.noServer = !timedOut && (error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER ||
                                          error == PA_ERR_NOENTITY);
+        // Nothing answers for PulseAudio; PipeWire itself may still run, with
+        // only its PulseAudio service stopped.
         failure.reason = timedOut           ? soundtexts::kServerDoesNotAnswer
-                         : failure.noServer ? soundtexts::kNoServerRunning
+                         : failure.noServer ? (PipeWireDaemonAnswers() ? soundtexts::kPulseServiceNotRunning
+                                                                       : soundtexts::kNoServerRunning)
                                             : pa_strerror(error);
         pa_threaded_mainloop_unlock(s.loop);
         return nullptr;

@@ -268,7 +268,7 @@ struct SoundService::Impl {
             }
             std::string sdlWhy;
             if (!openSdl(sdlWhy, device))
-                fail(soundtexts::kNoServerRunning);
+                fail(why.reason);
             return;
         }
         std::string why;

@@ -6,6 +6,8 @@ namespace platform::soundtexts {
 
 inline constexpr const char* kNoSoundOutput = "No sound output: ";
 inline constexpr const char* kNoServerRunning = "no PulseAudio or PipeWire sound server is running";
+inline constexpr const char* kPulseServiceNotRunning =
+    "PipeWire is running, but its PulseAudio service (pipewire-pulse) is not";
 inline constexpr const char* kServerDoesNotAnswer = "the sound server does not answer";
 inline constexpr const char* kOutputLost = "the sound output was lost";
 inline constexpr const char* kUnknownReason = "unknown reason";

@@ -12,43 +12,32 @@ if [ "${1:-}" = "--check" ]; then
 fi
 cd "${1:-$(dirname "$0")/..}"
 
-line_for() {
-  case "$1" in
-    *.cpp | *.h) echo "// SPDX-License-Identifier: GPL-3.0-or-later" ;;
-    *) echo "# SPDX-License-Identifier: GPL-3.0-or-later" ;;
+spdx='SPDX-License-Identifier: GPL-3.0-or-later'
+sources=('*.cpp' '*.h' '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' '*.sh')
+# git grep reads the tracked and untracked files (build folders are ignored);
+# outside a git checkout it reads the tree as it is.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then scope=(--untracked); else scope=(--no-index); fi
+
+# The source files without the line: by their names, and scripts without an
+# extension (.ci/run, the package's maintainer scripts) by their #! first line.
+mapfile -t missing < <({
+  git grep "${scope[@]}" -L -e "$spdx" -- "${sources[@]}" ':!build*'
+  git grep "${scope[@]}" -I -n -e '^#!' -- ':!build*' | sed -n 's/:1:#!.*//p' |
+    xargs -r git grep "${scope[@]}" -L -e "$spdx" --
+} | sort -u)
+
+if $check; then
+  [ "${#missing[@]}" -eq 0 ] && exit 0
+  printf 'no SPDX line: %s\n' "${missing[@]}"
+  echo "${#missing[@]} source file(s) lack the SPDX line; run scripts/spdx-headers.sh" >&2
+  exit 1
+fi
+
+for file in "${missing[@]}"; do
+  case "$file" in
+    *.cpp | *.h) line="// $spdx" ;;
+    *) line="# $spdx" ;;
   esac
-}
-
-# The repository's files (or, outside a git checkout, the tree's), build folders left out.
-list_files() {
-  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files --cached --others --exclude-standard
-  else
-    find . -path ./build -prune -o -type f -print | sed 's|^\./||'
-  fi
-}
-
-is_source() {
-  case "$1" in
-    *.cpp | *.h | *.cmake | CMakeLists.txt | */CMakeLists.txt | *.sh) return 0 ;;
-  esac
-  # Scripts without an extension (.ci/run, the package's maintainer scripts).
-  [ -f "$1" ] && head -c 2 "$1" | grep -q '^#!'
-}
-
-missing=0
-while IFS= read -r file; do
-  [ -f "$file" ] || continue
-  is_source "$file" || continue
-  if head -n 3 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later'; then
-    continue
-  fi
-  missing=$((missing + 1))
-  if $check; then
-    echo "no SPDX line: $file"
-    continue
-  fi
-  line=$(line_for "$file")
   if head -c 2 "$file" | grep -q '^#!'; then
     { head -n 1 "$file"; echo "$line"; tail -n +2 "$file"; } >"$file.spdx"
   else
@@ -57,10 +46,4 @@ while IFS= read -r file; do
   chmod --reference="$file" "$file.spdx"
   mv "$file.spdx" "$file"
   echo "added: $file"
-done < <(list_files)
-
-if $check && [ "$missing" -gt 0 ]; then
-  echo "$missing source file(s) lack the SPDX line; run scripts/spdx-headers.sh" >&2
-  exit 1
-fi
-exit 0
+done

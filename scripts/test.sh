@@ -9,7 +9,10 @@ scripts/install-deps.sh --test
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALVORO_SANITIZE=ON -DKALVORO_BENCH=OFF -DKALVORO_FORMAT_CHECK=ON
 cmake --build build/test
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build/test --output-on-failure -j2
+# The unit suites first; then the package built and tried as installed, a
+# step of its own (label "package") so it does not count in their time.
+ctest --test-dir build/test --output-on-failure -j2 --label-exclude package
+ctest --test-dir build/test --output-on-failure --label-regex package
 # Every fuzz target on its seeds and onwards, 25 s each.
 scripts/fuzz.sh 25
 # The same core for Windows, under Wine.

@@ -8,6 +8,10 @@
         <translation>Zobrazí tuto nápovědu.</translation>
     </message>
     <message>
+        <source>Displays version information.</source>
+        <translation>Zobrazí informace o verzi.</translation>
+    </message>
+    <message>
         <source>NUMBER</source>
         <translation>ČÍSLO</translation>
     </message>
@@ -49,7 +53,7 @@
     </message>
     <message>
         <source>The step from one tone to the next for --send and --wav, in tens of milliseconds: 15 to 25 (default 18).</source>
-        <translation>Krok od jednoho tónu k dalšímu pro --send a --wav v desítkách milisekund: 15 až 25 (výchozí 18).</translation>
+        <translation>Nastaví krok od jednoho tónu k dalšímu pro --send a --wav v desítkách milisekund: 15 až 25 (výchozí 18).</translation>
     </message>
     <message>
         <source>N</source>
@@ -185,6 +189,10 @@
     <message>
         <source>no PulseAudio or PipeWire sound server is running</source>
         <translation>neběží žádný zvukový server PulseAudio ani PipeWire</translation>
+    </message>
+    <message>
+        <source>PipeWire is running, but its PulseAudio service (pipewire-pulse) is not</source>
+        <translation>PipeWire běží, ale jeho služba PulseAudio (pipewire-pulse) neběží</translation>
     </message>
     <message>
         <source>the sound server does not answer</source>
@@ -428,12 +436,16 @@
         <translation>Prodleva mezi tóny</translation>
     </message>
     <message>
-        <source>Kalvoro
+        <source>Kalvoro %1
 
-A touch-tone (DTMF) dialer: type or click a number and it is dialed as the tones of its keys.</source>
-        <translation>Kalvoro
+A touch-tone (DTMF) dialer: type or click a number and it is dialed as the tones of its keys.
 
-Tónová (DTMF) volba telefonních čísel: napište nebo naklikejte číslo a program ho vytočí tóny jeho kláves.</translation>
+Licence: GPL-3.0-or-later (the GNU General Public License, version 3 or any later version). Its text: %2</source>
+        <translation>Kalvoro %1
+
+Tónová (DTMF) volba telefonních čísel: napište nebo naklikejte číslo a program ho vytočí tóny jeho kláves.
+
+Licence: GPL-3.0-or-later (GNU General Public License, verze 3 nebo kterákoli pozdější). Její text: %2</translation>
     </message>
     <message>
         <source>Window menu</source>

@@ -73,6 +73,12 @@ BalloonHints::~BalloonHints()
         DeleteObject(bodyShape_);
 }
 
+std::wstring BalloonHints::textOf(HWND control) const
+{
+    const auto found = texts_.find(control);
+    return found != texts_.end() ? found->second : std::wstring();
+}
+
 void BalloonHints::add(HWND control, const std::wstring& text)
 {
     texts_[control] = text;

@@ -20,6 +20,8 @@ public:
 
     // Shows text in a balloon while the pointer rests on control.
     void add(HWND control, const std::wstring& text);
+    // The text shown for control; empty where it has none.
+    std::wstring textOf(HWND control) const;
     HWND handle() const { return balloon_; }
 
 private:

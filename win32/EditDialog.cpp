@@ -9,16 +9,19 @@
 
 #include "dialer/NumberField.h"
 #include "win32/ButtonPictures.h"
+#include "win32/FormControl.h"
 #include "win32/ModalLoop.h"
 #include "win32/Text.h"
 #include "win32/Tr.h"
 #include "win32/WindowClass.h"
+#include "win32/form/UfrmEdit.h"
 
 namespace win32 {
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"TfrmEdit";
+namespace ui = form::UfrmEdit;
 constexpr int kOkId = 1, kCancelId = 2;
 
 // Characters beyond ASCII are never a key: they stand as one that is none, so
@@ -71,21 +74,36 @@ std::optional<std::wstring> NumberFieldKeeps(HWND field, const std::wstring& ins
 TfrmEdit::TfrmEdit(HINSTANCE instance, HWND owner) : owner_(owner)
 {
     RegisterWindowClass(instance, {kClassName, ForwardToObject<TfrmEdit>});
-    CreateFixedDialog(instance, owner, kClassName, TrW("TfrmEdit", "Memory item"), POINT{220, 127}, SIZE{330, 69},
-                      this);
-    auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD s, DWORD ex, int x, int y, int w, int h, int id) {
-        HWND c = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | s, x, y, w, h, hwnd_,
+    // The window, its controls' places and captions as its definition gives them.
+    CreateFixedDialog(instance, owner, kClassName, CaptionOf(ui::kContext, ui::frmEdit),
+                      POINT{ui::frmEdit.x, ui::frmEdit.y}, SIZE{ui::frmEdit.width, ui::frmEdit.height}, this);
+    auto child = [&](const wchar_t* cls, DWORD s, DWORD ex, const FormControl& place, int id) {
+        HWND c = CreateWindowExW(ex, cls, CaptionOf(ui::kContext, place).c_str(), WS_CHILD | WS_VISIBLE | s, place.x,
+                                 place.y, place.width, place.height, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
         return c;
     };
-    child(L"STATIC", TrW("TfrmEdit", "QRA").c_str(), SS_LEFT, 0, 8, 12, 60, 13, 10);
-    child(L"STATIC", TrW("TfrmEdit", "Number").c_str(), SS_LEFT, 0, 8, 40, 60, 13, 11);
-    edtQRA = child(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 76, 8, 245, 21, 20);
-    edtNumber = child(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 76, 36, 77, 21, 21);
-    btnOk = child(L"BUTTON", TrW("TfrmEdit", "O&k").c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, 164, 36, 75, 25, kOkId);
-    btnCancel =
-        child(L"BUTTON", TrW("TfrmEdit", "Cancel").c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0, 244, 36, 75, 25, kCancelId);
+    // A caption keeps its place and is never cut, whatever font stands in: it
+    // grows to its text, up to the field beside it.
+    auto caption = [&](const FormControl& place, int id) {
+        HWND label = child(L"STATIC", SS_LEFT, 0, place, id);
+        const std::wstring text = CaptionOf(ui::kContext, place);
+        HDC dc = GetDC(label);
+        HGDIOBJ old = SelectObject(dc, DialogFont());
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(label, dc);
+        const int width = std::min<int>(std::max<int>(place.width, extent.cx), ui::edtQRA.x - place.x);
+        SetWindowPos(label, nullptr, 0, 0, width, place.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    caption(ui::Label1, 10);
+    caption(ui::Label2, 11);
+    edtQRA = child(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ui::edtQRA, 20);
+    edtNumber = child(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ui::edtNumber, 21);
+    btnOk = child(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, ui::btnOk, kOkId);
+    btnCancel = child(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, ui::btnCancel, kCancelId);
     SetButtonPicture(btnOk, ButtonPicture::Ok);
     SetButtonPicture(btnCancel, ButtonPicture::Cancel);
     SendMessageW(edtNumber, EM_SETLIMITTEXT, dialer::kNumberTypingLimit, 0);

@@ -5,12 +5,15 @@
 #include <windowsx.h>
 
 #include <string>
+#include <utility>
 
 #include "dialer/CommandLineNumber.h"
 #include "dialer/KeyCodes.h"
 #include "dialer/Keypad.h"
 #include "dialer/TelNumber.h"
+#include "platform/LicenceFile.h"
 #include "win32/BalloonHints.h"
+#include "win32/FormControl.h"
 #include "win32/Label3D.h"
 #include "win32/LedDisplay.h"
 #include "win32/SingleInstance.h"
@@ -18,6 +21,7 @@
 #include "win32/Text.h"
 #include "win32/Tr.h"
 #include "win32/WindowClass.h"
+#include "win32/form/UfrmMain.h"
 
 namespace win32 {
 
@@ -25,8 +29,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TfrmMain";
 constexpr COLORREF kPaleYellow = RGB(255, 255, 128);
-constexpr int kClientWidth = 256;
-constexpr int kClientHeight = 193;
 constexpr int kKeypadFirstId = 101;  // SpeedButton1 .. SpeedButton16
 constexpr int kReDialId = 117, kMemoryId = 118, kClearId = 119, kDirectId = 120;
 constexpr int kTrackBarId = 130;
@@ -47,6 +49,8 @@ HFONT MakeFont(int height, bool bold)
                        L"MS Sans Serif");
 }
 
+namespace ui = form::UfrmMain;
+
 }  // namespace
 
 TfrmMain::TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string programDir, std::string userSoundDir)
@@ -63,10 +67,11 @@ TfrmMain::TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string pro
     yellow_ = CreateSolidBrush(kPaleYellow);
 
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
+    const FormControl& form = ui::TfrmMain;
+    RECT frame{0, 0, form.width, form.height};
     AdjustWindowRect(&frame, style, FALSE);
-    hwnd_ = CreateWindowExW(0, kClassName, L"Kalvoro", style, 254, 438, frame.right - frame.left,
-                            frame.bottom - frame.top, nullptr, nullptr, instance, this);
+    hwnd_ = CreateWindowExW(0, kClassName, CaptionOf(ui::kContext, form).c_str(), style, form.x, form.y,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
     createControls();
     // Where long-lived Windows tools keep theirs: the window's system menu.
     if (HMENU system = GetSystemMenu(hwnd_, FALSE)) {
@@ -86,52 +91,59 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::createControls()
 {
-    auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id,
-                     HFONT font) {
-        HWND c = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, hwnd_,
+    // Each control where the window's definition puts it, with its caption
+    // (translated) from there too.
+    auto child = [&](const wchar_t* cls, DWORD style, const FormControl& place, int id, HFONT font) {
+        HWND c = CreateWindowExW(0, cls, CaptionOf(ui::kContext, place).c_str(), WS_CHILD | WS_VISIBLE | style, place.x,
+                                 place.y, place.width, place.height, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return c;
     };
     // The slider first: it is the one control that takes the focus.
-    TrackBar = child(TRACKBAR_CLASSW, L"", WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM, 12, 152, 225, 29,
-                     kTrackBarId, font_);
+    TrackBar =
+        child(TRACKBAR_CLASSW, WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM, ui::TrackBar, kTrackBarId, font_);
     SendMessageW(TrackBar, TBM_SETRANGE, FALSE, MAKELPARAM(15, 25));
     SendMessageW(TrackBar, TBM_SETTICFREQ, 1, 0);
     SendMessageW(TrackBar, TBM_SETLINESIZE, 0, 2);
     SendMessageW(TrackBar, TBM_SETPAGESIZE, 0, 2);
     SendMessageW(TrackBar, TBM_SETPOS, TRUE, 18);
 
-    lblDIR = child(L"STATIC", L"", SS_CENTER | SS_NOTIFY, 9, 9, 33, 20, 140, boldFont_);
-    LED = child(L"TLEDLabel", L"", 0, 42, 9, 198, 20, 141, font_);
-    lblSpeed = child(L"STATIC", L"18ms", SS_LEFT | SS_NOTIFY, 9, 26, 231, 13, 142, boldFont_);
-    for (int i = 0; i < 16; ++i) {
-        const wchar_t caption[2] = {wchar_t(dialer::kKeypad[std::size_t(i)].caption), 0};
-        SpeedButtons[i] = child(L"BUTTON", caption, BS_PUSHBUTTON, 8 + (i % 4) * 24, 48 + (i / 4) * 24, 25, 25,
-                                kKeypadFirstId + i, font_);
-    }
-    SpeedButtons[16] =
-        child(L"BUTTON", TrW("TfrmMain", "RE/DIAL").c_str(), BS_PUSHBUTTON, 112, 48, 65, 25, kReDialId, font_);
-    SpeedButtons[18] =
-        child(L"BUTTON", TrW("TfrmMain", "CLEAR").c_str(), BS_PUSHBUTTON, 176, 48, 65, 25, kClearId, font_);
-    SpeedButtons[19] =
-        child(L"BUTTON", TrW("TfrmMain", "DIRECT").c_str(), BS_PUSHBUTTON, 112, 72, 65, 25, kDirectId, font_);
-    SpeedButtons[17] =
-        child(L"BUTTON", TrW("TfrmMain", "MEMORY").c_str(), BS_PUSHBUTTON, 176, 72, 65, 25, kMemoryId, font_);
+    lblDIR = child(L"STATIC", SS_CENTER | SS_NOTIFY, ui::lblDIR, 140, boldFont_);
+    LED = child(L"TLEDLabel", 0, ui::LED, 141, font_);
+    lblSpeed = child(L"STATIC", SS_LEFT | SS_NOTIFY, ui::lblSpeed, 142, boldFont_);
+    // The keypad's SpeedButton1 to 16, row by row as dialer::kKeypad lists its keys.
+    const FormControl* keypad[] = {&ui::SpeedButton1,  &ui::SpeedButton2,  &ui::SpeedButton3,  &ui::SpeedButton4,
+                                   &ui::SpeedButton5,  &ui::SpeedButton6,  &ui::SpeedButton7,  &ui::SpeedButton8,
+                                   &ui::SpeedButton9,  &ui::SpeedButton10, &ui::SpeedButton11, &ui::SpeedButton12,
+                                   &ui::SpeedButton13, &ui::SpeedButton14, &ui::SpeedButton15, &ui::SpeedButton16};
+    for (int i = 0; i < 16; ++i)
+        SpeedButtons[i] = child(L"BUTTON", BS_PUSHBUTTON, *keypad[i], kKeypadFirstId + i, font_);
+    SpeedButtons[16] = child(L"BUTTON", BS_PUSHBUTTON, ui::SpeedButton17, kReDialId, font_);
+    SpeedButtons[18] = child(L"BUTTON", BS_PUSHBUTTON, ui::SpeedButton19, kClearId, font_);
+    SpeedButtons[19] = child(L"BUTTON", BS_PUSHBUTTON, ui::SpeedButton20, kDirectId, font_);
+    SpeedButtons[17] = child(L"BUTTON", BS_PUSHBUTTON, ui::SpeedButton18, kMemoryId, font_);
     for (HWND b : SpeedButtons)
         MakeSpeedButton(b, TrackBar);
-    Label3D1 = child(L"TLabel3D", L"Kalvoro", 0, 116, 112, 118, 24, kTitleId, titleFont_);
+    Label3D1 = child(L"TLabel3D", 0, ui::Label3D1, kTitleId, titleFont_);
 
     hints_ = std::make_unique<BalloonHints>(hwnd_);
-    hints_->add(lblDIR, TrW("TfrmMain", "Direct ON / OFF"));
-    hints_->add(LED, TrW("TfrmMain", "Number to dial"));
-    hints_->add(lblSpeed, TrW("TfrmMain", "Delay"));
-    hints_->add(SpeedButtons[16], TrW("TfrmMain", "Dial / Redial"));
-    hints_->add(SpeedButtons[18], TrW("TfrmMain", "Clear display"));
-    hints_->add(SpeedButtons[19], TrW("TfrmMain", "Dial directly from keyboard"));
-    hints_->add(SpeedButtons[17], TrW("TfrmMain", "Dial from Memory"));
-    hints_->add(Label3D1, TrW("TfrmMain", "Double click for the About"));
-    hints_->add(TrackBar, TrW("TfrmMain", "Delay between tones"));
+    const std::pair<HWND, const FormControl*> hinted[] = {{lblDIR, &ui::lblDIR},
+                                                          {LED, &ui::LED},
+                                                          {lblSpeed, &ui::lblSpeed},
+                                                          {SpeedButtons[16], &ui::SpeedButton17},
+                                                          {SpeedButtons[18], &ui::SpeedButton19},
+                                                          {SpeedButtons[19], &ui::SpeedButton20},
+                                                          {SpeedButtons[17], &ui::SpeedButton18},
+                                                          {Label3D1, &ui::Label3D1},
+                                                          {TrackBar, &ui::TrackBar}};
+    for (const auto& [control, place] : hinted)
+        hints_->add(control, TrW(ui::kContext, place->hint));
+}
+
+std::wstring TfrmMain::hintOf(HWND control) const
+{
+    return hints_ ? hints_->textOf(control) : std::wstring();
 }
 
 void TfrmMain::show()
@@ -314,10 +326,14 @@ void TfrmMain::SpeedButton20Click()
 void TfrmMain::Label3D1DblClick()
 {
     // The title's hint promises an About box on a double-click.
-    const std::wstring about =
-        TrW("TfrmMain",
-            "Kalvoro\n\nA touch-tone (DTMF) dialer: type or click a number and it is dialed as the tones of its keys.");
-    MessageBoxW(hwnd_, about.c_str(), L"Kalvoro", MB_OK);
+    std::string about = Tr("TfrmMain", "Kalvoro %1\n\nA touch-tone (DTMF) dialer: type or click a number and it is "
+                                       "dialed as the tones of its keys.\n\nLicence: GPL-3.0-or-later (the GNU General "
+                                       "Public License, version 3 or any later version). Its text: %2");
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", KALVORO_VERSION},
+                                      std::pair<std::string, std::string>{"%2", platform::LicenceFile()}})
+        if (const auto at = about.find(mark); at != std::string::npos)
+            about.replace(at, mark.size(), value);
+    MessageBoxW(hwnd_, Widen(about).c_str(), L"Kalvoro", MB_OK);
 }
 
 void TfrmMain::TrackBarChange()

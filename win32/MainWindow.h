@@ -25,6 +25,8 @@ public:
     ~TfrmMain() override;
 
     HWND handle() const { return hwnd_; }
+    // The balloon hint of one of its controls; empty where it has none.
+    std::wstring hintOf(HWND control) const;
     void show();
     void setDialPassBegins(dialer::PassBeginsFn passBegins) { dial_.setPassBegins(std::move(passBegins)); }
     // The MEMORY command's dialog, shown modally; returns true when an entry was picked.

@@ -6,18 +6,21 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "win32/FormControl.h"
 #include "win32/MessageText.h"
 #include "win32/ModalLoop.h"
 #include "win32/SpeedButton.h"
 #include "win32/Text.h"
 #include "win32/Tr.h"
 #include "win32/WindowClass.h"
+#include "win32/form/UfrmMem.h"
 
 namespace win32 {
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"TfrmMem";
+namespace ui = form::UfrmMem;
 constexpr int kListId = 10, kAddId = 11, kDeleteId = 12, kEditId = 13;
 constexpr int kOk = 1, kCancel = 2;
 
@@ -70,22 +73,28 @@ TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation l
     : owner_(owner), book_(std::move(location), KeepDrawing)
 {
     RegisterWindowClass(instance, {kClassName, ForwardToObject<TfrmMem>});
-    CreateFixedDialog(instance, owner, kClassName, TrW("TfrmMem", "Memory"), POINT{231, 108}, SIZE{209, 294}, this);
+    // The window, its controls' places and names as its definition gives them.
+    CreateFixedDialog(instance, owner, kClassName, CaptionOf(ui::kContext, ui::frmMem),
+                      POINT{ui::frmMem.x, ui::frmMem.y}, SIZE{ui::frmMem.width, ui::frmMem.height}, this);
+    const FormControl& list = ui::ListBox;
     ListBox = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, 4, 4, 201, 251,
-                              hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance, nullptr);
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, list.x, list.y,
+                              list.width, list.height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
+                              instance, nullptr);
     SendMessageW(ListBox, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
     SendMessageW(ListBox, LB_SETITEMHEIGHT, 0, 13);
     // Its whole lines were counted at the font's own item height when it was
     // made: sized again, it shows 19 lines of 13 in 201 x 251.
-    SetWindowPos(ListBox, nullptr, 0, 0, 201, 251, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    auto button = [&](int x, int id, const wchar_t* name) {
-        return CreateWindowExW(0, L"BUTTON", name, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, 260, 30, 30, hwnd_,
+    SetWindowPos(ListBox, nullptr, 0, 0, list.width, list.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The picture buttons' window texts are their accessible names.
+    auto button = [&](const FormControl& place, int id) {
+        return CreateWindowExW(0, L"BUTTON", TrW(ui::kContext, place.accessibleName).c_str(),
+                               WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, place.x, place.y, place.width, place.height, hwnd_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    SpeedButton1 = button(8, kAddId, TrW("TfrmMem", "Add").c_str());
-    SpeedButton3 = button(40, kEditId, TrW("TfrmMem", "Edit").c_str());
-    SpeedButton2 = button(72, kDeleteId, TrW("TfrmMem", "Delete").c_str());
+    SpeedButton1 = button(ui::SpeedButton1, kAddId);
+    SpeedButton3 = button(ui::SpeedButton3, kEditId);
+    SpeedButton2 = button(ui::SpeedButton2, kDeleteId);
     for (HWND b : {SpeedButton1, SpeedButton2, SpeedButton3})
         MakeSpeedButton(b, ListBox);
     frmEdit = std::make_unique<TfrmEdit>(instance, hwnd_);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "win32/FormControl.h"
 #include "win32/Text.h"
 #include "win32/TranslationCatalog.h"
 
@@ -49,6 +50,11 @@ std::string Tr(const char* context, const char* source)
 std::wstring TrW(const char* context, const char* source)
 {
     return Widen(Tr(context, source));
+}
+
+std::wstring CaptionOf(const char* context, const FormControl& control)
+{
+    return control.textTranslated ? TrW(context, control.text) : Widen(control.text);
 }
 
 }  // namespace win32

@@ -15,4 +15,9 @@ std::string Tr(const char* context, const char* source);
 // The same as wide text, for the system's calls.
 std::wstring TrW(const char* context, const char* source);
 
+struct FormControl;
+// A control's caption from its window's definition: translated, unless the
+// definition marks it to be shown as it stands.
+std::wstring CaptionOf(const char* context, const FormControl& control);
+
 }  // namespace win32

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include "forms/UfrmMem.h"
 #include "forms/VirtualKeys.h"
 #include "phonebook/PhoneBook.h"
+#include "platform/LicenceFile.h"
 #include "platform/ProgramDir.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/SliderKeyTable.h"
@@ -666,11 +668,26 @@ TEST_F(MainWindowTest, DoubleClickOnTheTitleShowsTheAboutBox)
             modal->close();
         }
     });
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
     QTest::mouseDClick(Label3D1, Qt::LeftButton);
+    QCoreApplication::setApplicationVersion(QString());
     EXPECT_TRUE(answerer.answered);
     EXPECT_EQ(title, "Kalvoro");
-    EXPECT_TRUE(text.startsWith("Kalvoro")) << text.toStdString();
+    // The version, the licence by its name, and where its text is.
+    EXPECT_TRUE(text.startsWith("Kalvoro 9.8.7\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("GPL-3.0-or-later")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString::fromStdString(platform::LicenceFile()))) << text.toStdString();
     EXPECT_TRUE(window->isVisible());
+}
+
+// The About box's licence text: the system's GPL for an installed copy (the
+// package carries none of its own), the LICENSE beside any other copy.
+TEST(LicenceFile, TheSystemsCopyWhenInstalledElseTheOneBesideTheProgram)
+{
+    EXPECT_EQ(platform::LicenceFile("/usr/lib/kalvoro/", true), "/usr/share/common-licenses/GPL-3");
+    EXPECT_EQ(platform::LicenceFile("/home/u/kalvoro/bin/", false), "/home/u/kalvoro/bin/LICENSE");
+    // The build folder's programs (this test's among them) have it beside them.
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(platform::LicenceFile())));
 }
 
 TEST_F(MainWindowTest, EscapeClosesWhateverTheDisplayHolds)

@@ -84,6 +84,60 @@ TEST(TextEncoding, TypedTextIsStoredInTheFilesEncodingOrRefused)
     }
 }
 
+struct NewFileRow {
+    const char* what;
+    Encoding newFiles;
+    std::string file;
+    std::string typed;
+    std::string stored;  // empty: refused
+};
+
+// A file with nothing beyond ASCII takes the new files' encoding; where that is
+// Windows-1250 and cannot hold the text, UTF-8 (stored, not refused). A file
+// with more keeps its own encoding, refusing what it cannot hold.
+TEST(TextEncoding, ANewFileTakesTheNewFilesEncodingOrUtf8WhereThatCannotHoldTheText)
+{
+    const std::string ascii = "[Memory]\r\nPetr=1\r\n";
+    const NewFileRow rows[] = {
+        {"empty file, UTF-8 for new files", Encoding::Utf8, "", kZofieUtf8, kZofieUtf8},
+        {"empty file, Windows-1250 for new files", Encoding::Windows1250, "", kZofieUtf8, kZofie1250},
+        {"ASCII file, Windows-1250 for new files", Encoding::Windows1250, ascii, kZofieUtf8, kZofie1250},
+        {"ASCII text stays ASCII", Encoding::Windows1250, ascii, "Petr", "Petr"},
+        {"not in Windows-1250: UTF-8", Encoding::Windows1250, ascii, kRussianUtf8, kRussianUtf8},
+        {"a UTF-8 file stays UTF-8", Encoding::Windows1250, "[Memory]\r\n" + kSimonUtf8 + "=1\r\n", kZofieUtf8,
+         kZofieUtf8},
+        {"a Windows-1250 file stays so", Encoding::Utf8, "[Memory]\r\n" + kSimon1250 + "=1\r\n", kZofieUtf8,
+         kZofie1250},
+        {"a Windows-1250 file refuses what it cannot hold", Encoding::Windows1250,
+         "[Memory]\r\n" + kSimon1250 + "=1\r\n", kRussianUtf8, ""},
+    };
+    for (const NewFileRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string stored;
+        try {
+            stored = StoredBytesInFile(row.typed, row.file, row.newFiles);
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "NameNotInFileEncoding");
+        }
+        EXPECT_EQ(stored, row.stored);
+    }
+}
+
+// New files are Windows-1250 on a Windows whose ANSI code page it is (run
+// under Wine in a Czech locale too), UTF-8 elsewhere.
+TEST(TextEncoding, NewFilesAreInTheAnsiCodePageWhereThatIsWindows1250)
+{
+#ifdef _WIN32
+    EXPECT_EQ(NewFileEncoding(), ::GetACP() == 1250 ? Encoding::Windows1250 : Encoding::Utf8);
+    // The Czech run says which code page it set, so a run that did not get it fails.
+    if (const char* expected = std::getenv("KALVORO_EXPECT_ANSI_CODE_PAGE")) {
+        EXPECT_EQ(::GetACP(), static_cast<UINT>(std::atoi(expected)));
+    }
+#else
+    EXPECT_EQ(NewFileEncoding(), Encoding::Utf8);
+#endif
+}
+
 class PhoneBookFile : public testing::Test {
 protected:
     TempDir dir;
@@ -127,12 +181,38 @@ TEST_F(PhoneBookFile, EditKeepsUnchangedBytesAndWritesNewTextInTheFilesEncoding)
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+// Where new files take the ANSI code page, this one's test is the next.
 TEST_F(PhoneBookFile, ANewFileIsUtf8)
 {
+    if (NewFileEncoding() != Encoding::Utf8)
+        GTEST_SKIP() << "new files here take the ANSI code page";
     EXPECT_EQ(storeError({}, kZofieUtf8, "1"), "");
     EXPECT_EQ(storeError({}, kRussianUtf8, "2"), "");
     EXPECT_EQ(ReadBytes(path), "[Memory]\r\n" + kZofieUtf8 + "=1\r\n" + kRussianUtf8 + "=2\r\n");
     EXPECT_EQ(book.entry(book.names()[1]).number.bytes, "2");
+}
+
+// A new file where new files take Windows-1250: Czech names in that code page,
+// read back by the shown text both programs use; a name it cannot hold is
+// stored in UTF-8 with nothing refused, and the file is UTF-8 from then on.
+TEST_F(PhoneBookFile, ANewFileInTheAnsiCodePageKeepsEveryName)
+{
+    if (NewFileEncoding() != Encoding::Windows1250)
+        GTEST_SKIP() << "new files here are UTF-8 (ANewFileIsUtf8)";
+    EXPECT_EQ(storeError({}, kZofieUtf8, "1"), "");
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\n" + kZofie1250 + "=1\r\n");
+    EXPECT_EQ(book.names()[0].shown, kZofieUtf8);
+
+    const std::string other = dir.file("Other.mem");
+    PhoneBook second{{other, {}}};
+    second.store({}, "Petr", "2");
+    second.store({}, kRussianUtf8, "3");
+    second.store({}, kZofieUtf8, "4");
+    EXPECT_EQ(ReadBytes(other), "[Memory]\r\nPetr=2\r\n" + kRussianUtf8 + "=3\r\n" + kZofieUtf8 + "=4\r\n");
+    const auto names = second.names();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[1].shown, kRussianUtf8);
+    EXPECT_EQ(names[2].shown, kZofieUtf8);
 }
 
 struct ChoiceRow {

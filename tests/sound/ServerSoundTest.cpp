@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "dialer/DialSequence.h"
 #include "dialer/KeyLetter.h"
 #include "dialer/Pause.h"
+#include "platform/PipeWireDaemon.h"
 #include "platform/ProgramDir.h"
 #include "platform/SoundService.h"
 #include "tests/dialer/FakeWindow.h"
@@ -620,6 +624,71 @@ TEST(NoServer, SaysSoOnceAndAgainOnlyAfterSoundHasWorked)
     const std::string again = service.beginPass();
     EXPECT_TRUE(again.starts_with("No sound output: ")) << again;
     EXPECT_EQ(service.beginPass(), "");
+}
+
+// --- PipeWire running, its PulseAudio service not --------------------------
+
+// Sets an environment variable of this process (nullptr: unsets it) until the scope ends.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(NoServer, PipeWireWithoutItsPulseAudioServiceIsSaidAsItIs)
+{
+    const std::string pipewire = soundtest::findProgram("pipewire");
+    if (pipewire.empty())
+        GTEST_SKIP() << "pipewire is not installed";
+    ServerRootCleanup cleanup;
+    // The PulseAudio address of a session whose pipewire-pulse is stopped:
+    // nothing listens there. PipeWire's own socket is in the same runtime folder.
+    SoundServer pulse(ServerKind::PulseAudio, serverRoot());
+    pulse.useForThisProcess();
+    const fs::path runtime = serverRoot() / "run";
+    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.c_str());
+    ScopedEnv remote("PIPEWIRE_REMOTE", nullptr);
+    ScopedEnv pipewireDir("PIPEWIRE_RUNTIME_DIR", nullptr);
+
+    // Neither runs: both are missing, as the message has always said.
+    EXPECT_FALSE(platform::PipeWireDaemonAnswers());
+    {
+        platform::SoundService service;
+        EXPECT_FALSE(service.waitForDevice(5s));
+        EXPECT_EQ(service.beginPass(), "No sound output: no PulseAudio or PipeWire sound server is running");
+    }
+
+    soundtest::ChildOptions options;
+    options.argv = {pipewire};
+    options.env = {"PATH=/usr/bin:/bin", "HOME=" + (serverRoot() / "home").string(),
+                   "XDG_RUNTIME_DIR=" + runtime.string()};
+    options.outputPath = (serverRoot() / "pipewire.log").string();
+    soundtest::ChildProcess daemon(options);
+    const auto deadline = Clock::now() + 10s;
+    while (!platform::PipeWireDaemonAnswers() && daemon.running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    if (!platform::PipeWireDaemonAnswers())
+        GTEST_SKIP() << "PipeWire cannot run here";
+
+    ::testing::internal::CaptureStderr();
+    platform::SoundService service;
+    EXPECT_FALSE(service.waitForDevice(5s));
+    EXPECT_EQ(service.beginPass(),
+              "No sound output: PipeWire is running, but its PulseAudio service (pipewire-pulse) is not");
+    ::testing::internal::GetCapturedStderr();
+
+    daemon.stop(SIGTERM);
+    // A socket left behind by a daemon that ended is not a running PipeWire.
+    EXPECT_FALSE(platform::PipeWireDaemonAnswers());
 }
 
 }  // namespace

@@ -163,6 +163,10 @@ TEST_F(Czech, MessagesFromBelowTheWindowsAreWordedInCzech)
     // The sound's own reasons are worded here too; one the sound system gave is kept as it came.
     EXPECT_EQ(SoundProblemText("No sound output: no PulseAudio or PipeWire sound server is running"),
               QStringLiteral("Žádný zvukový výstup: neběží žádný zvukový server PulseAudio ani PipeWire"));
+    EXPECT_EQ(SoundProblemText("No sound output: PipeWire is running, but its PulseAudio service (pipewire-pulse) "
+                               "is not"),
+              QStringLiteral("Žádný zvukový výstup: PipeWire běží, ale jeho služba PulseAudio (pipewire-pulse) "
+                             "neběží"));
     EXPECT_EQ(SoundProblemText("No sound output: ALSA: Couldn't open audio device"),
               QStringLiteral("Žádný zvukový výstup: ALSA: Couldn't open audio device"));
 }
@@ -171,6 +175,12 @@ TEST_F(Czech, CommandLineHelpAndErrorsAreCzech)
 {
     const CommandLine help = ParseCommandLine({QStringLiteral("kalvoro"), QStringLiteral("--help")});
     EXPECT_TRUE(help.output.contains(QStringLiteral("Zobrazí tuto nápovědu."))) << help.output.toStdString();
+    // One voice: every option says what Kalvoro does (third person), none in
+    // the infinitive Qt's own version option uses in Czech.
+    EXPECT_TRUE(help.output.contains(QStringLiteral("Zobrazí informace o verzi."))) << help.output.toStdString();
+    EXPECT_FALSE(help.output.contains(QStringLiteral("Zobrazit"))) << help.output.toStdString();
+    for (const char* says : {"Vytočí SEKVENCI", "Zapíše do SOUBORU", "Nastaví krok"})
+        EXPECT_TRUE(help.output.contains(QString::fromUtf8(says))) << says << "\n" << help.output.toStdString();
     EXPECT_TRUE(help.output.contains(QStringLiteral("[ČÍSLO]"))) << help.output.toStdString();
     // Qt's own part of the help ("Usage:", "Options:") comes from Qt's translation.
     EXPECT_FALSE(help.output.contains(QStringLiteral("Usage:"))) << help.output.toStdString();

@@ -11,7 +11,11 @@
 #include <regex>
 #include <string>
 
+#include "win32/FormControl.h"
 #include "win32/TranslationCatalog.h"
+#include "win32/form/UfrmEdit.h"
+#include "win32/form/UfrmMain.h"
+#include "win32/form/UfrmMem.h"
 
 namespace {
 
@@ -25,14 +29,20 @@ TEST(Win32Texts, EveryTextTheWindowsAskForIsTranslatedToCzech)
 {
     const auto catalog = win32::TranslationCatalog::FromTs(ReadAll(KALVORO_SOURCE_DIR "/translations/kalvoro_cs.ts"));
     ASSERT_GT(catalog.size(), 30u);
-    const std::regex call(R"re(TrW?\(\s*"([^"]+)",\s*"((?:[^"\\]|\\.)*)"\))re");
+    // A call with its source as one literal or as adjacent ones.
+    const std::regex call(R"re(TrW?\(\s*"([^"]+)",\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\))re");
+    const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
     int asked = 0;
     for (const auto& file : std::filesystem::directory_iterator(KALVORO_SOURCE_DIR "/win32")) {
         if (file.path().extension() != ".cpp")
             continue;
         const std::string text = ReadAll(file.path());
         for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-            std::string source = (*it)[2];
+            std::string source;
+            const std::string literals = (*it)[2];
+            for (auto part = std::sregex_iterator(literals.begin(), literals.end(), literal);
+                 part != std::sregex_iterator(); ++part)
+                source += (*part)[1];
             source = std::regex_replace(source, std::regex(R"(\\n)"), "\n");
             source = std::regex_replace(source, std::regex(R"(\\(.))"), "$1");
             EXPECT_TRUE(catalog.has((*it)[1].str(), source))
@@ -40,7 +50,32 @@ TEST(Win32Texts, EveryTextTheWindowsAskForIsTranslatedToCzech)
             ++asked;
         }
     }
-    EXPECT_GT(asked, 20) << "the windows' texts were not found in win32/*.cpp";
+    // The captions, titles, hints and the Memory dialog's button names, read
+    // from the window definitions (the headers the Windows build generates).
+    struct Form {
+        const char* context;
+        const win32::FormControl* controls;
+        std::size_t count;
+        bool namesShown;  // the accessible names are the buttons' texts
+    };
+    const Form forms[] = {
+        {win32::form::UfrmMain::kContext, win32::form::UfrmMain::kAll, std::size(win32::form::UfrmMain::kAll), false},
+        {win32::form::UfrmMem::kContext, win32::form::UfrmMem::kAll, std::size(win32::form::UfrmMem::kAll), true},
+        {win32::form::UfrmEdit::kContext, win32::form::UfrmEdit::kAll, std::size(win32::form::UfrmEdit::kAll), false},
+    };
+    for (const Form& form : forms) {
+        for (std::size_t i = 0; i < form.count; ++i) {
+            const win32::FormControl& c = form.controls[i];
+            for (const char* text : {c.textTranslated ? c.text : "", c.hint, form.namesShown ? c.accessibleName : ""}) {
+                if (*text == '\0')
+                    continue;
+                EXPECT_TRUE(catalog.has(form.context, text))
+                    << form.context << "." << c.name << ": \"" << text << "\" has no Czech translation";
+                ++asked;
+            }
+        }
+    }
+    EXPECT_GT(asked, 20) << "the windows' texts were not found in win32/*.cpp and forms/*.ui";
 }
 
 TEST(Win32Texts, CatalogueReadsTheTsFormat)

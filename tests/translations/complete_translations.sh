@@ -5,12 +5,22 @@
 # then has no finished translation is listed. Fails as well when a translated
 # caption moves its shortcut: a caption with "&" keeps it on the same letter in
 # every language (Alt+K presses Ok, whatever the window's language).
+# Fails too on a file with texts that the list of translated sources leaves out.
 # Usage: complete_translations.sh LUPDATE SOURCE-LIST INCLUDE-DIR TS-FILE...
 set -euo pipefail
 lupdate=$1
 sources=$2
 include=$3
 shift 3
+
+# A file of the tree that marks texts for translation (the windows' forms, a
+# tr() or translate() call, a QT_TRANSLATE_NOOP) and is not in the list would
+# be left out of the catalogue. The Windows face only reads the catalogue.
+unlisted=$(cd "$include" && git grep --untracked -l -E 'QT_TRANSLATE_NOOP|QT_TR_NOOP|\btr\(|translate\(' \
+  -- '*.cpp' '*.h' ':!tests' ':!bench' ':!win32' ':!build*'; cd "$include" && git ls-files -co --exclude-standard '*.ui')
+for file in $unlisted; do
+  grep -qxF "$include/$file" "$sources" || { echo "not in the translated sources: $file" >&2; exit 1; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -219,6 +219,22 @@ int wmain(int argc, wchar_t** argv)
                     foot.empty() ? 0 : int(100 * stippled / int(foot.size())));
         return 0;
     }
-    std::printf("usage: window_probe display|memory|editor|hint\n");
+    if (command == L"about") {
+        // The About box over the main window: its text, on one line.
+        HWND main = FindWindowW(L"TfrmMain", nullptr);
+        HWND box = nullptr;
+        for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr))
+            if (GetWindow(w, GW_OWNER) == main && IsWindowVisible(w))
+                box = w;
+        HWND text = box ? GetDlgItem(box, 0xFFFF) : nullptr;
+        if (!main || !text)
+            return Missing("About box");
+        std::string said = TextOf(text);
+        std::replace(said.begin(), said.end(), '\n', '|');
+        said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
+        std::printf("about=%s\n", said.c_str());
+        return 0;
+    }
+    std::printf("usage: window_probe display|memory|editor|hint|about\n");
     return 2;
 }

@@ -4,7 +4,8 @@
 # window_probe.exe reads them back: a number with "#" handed to the running
 # window, the Memory list's size and its keyboard focus after the item editor,
 # an error box and the Delete question, the editor's button pictures and the
-# balloon hint's place, colour and shadow. Every check runs; the test fails
+# balloon hint's place, colour and shadow, the About box's version and
+# licence. Every check runs; the test fails
 # when any did.
 # Usage: face_under_wine.sh PROGRAM-DIR PROBE
 # PROGRAM-DIR holds kalvoro.exe and its tone files; PROBE is window_probe.exe.
@@ -198,6 +199,18 @@ else
   # A stipple over the light window has every other pixel dark: about 50.
   [ "$(value shadow)" -ge 30 ] || fail "the hint has no shadow: $hint"
 fi
+
+step "the About box: the version, the licence and where its text is"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove --sync "$((X + 175))" "$((Y + 124))" click --repeat 2 --delay 80 1
+sleep 1
+about=$(probe about)
+version=$(sed -n 's/^project(Kalvoro VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+[[ "$about" == "about=Kalvoro $version|"* ]] || fail "the About box does not say the version $version: $about"
+[[ "$about" == *"GPL-3.0-or-later"* ]] || fail "the About box does not name the licence: $about"
+[[ "$about" == *'\LICENSE.txt' ]] || fail "the About box does not say where the licence is: $about"
+xdotool key Return
+sleep 0.5
 
 step "Escape ends the program"
 key_to "$win" Escape

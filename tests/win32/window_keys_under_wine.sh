@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the windows' key test under Wine on a private virtual display, in a
+# Runs a windows' test (keys, geometry) under Wine on a private virtual display, in a
 # prefix of its own: Wine's desktop process belongs to the prefix and draws on
 # the display it was started with, and without one no window can be made.
 # Usage: window_keys_under_wine.sh TEST-PROGRAM [GTEST-ARGS...]
