@@ -138,7 +138,7 @@ int send(const dialer::DialCommand& command, const Tones& tones)
 {
     WasapiSound sound;
     if (const std::string problem = sound.beginPass(); !problem.empty())
-        return fail(problem);
+        return fail(SoundProblemText(problem));
     std::chrono::steady_clock::time_point lastCall;
     dialer::PlayPlan(command.plan, [&](char display) {
         lastCall = std::chrono::steady_clock::now();
@@ -150,7 +150,7 @@ int send(const dialer::DialCommand& command, const Tones& tones)
     std::this_thread::sleep_until(lastCall + lastLength + kHeardMargin);
     // An output that could not be opened, or was lost, is told now.
     if (const std::string problem = sound.beginPass(); !problem.empty())
-        return fail(problem);
+        return fail(SoundProblemText(problem));
     std::this_thread::sleep_for(command.plan.trailingPause);
     return 0;
 }

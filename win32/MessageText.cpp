@@ -1,45 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32/MessageText.h"
 
+#include "presenters/Texts.h"
 #include "win32/Tr.h"
 
 namespace win32 {
 
 std::string MessageText(const platform::UserMessage& message)
 {
-    using platform::MessageId;
-    const char* source = nullptr;
-    switch (message.id) {
-    case MessageId::UnableToWriteTo: source = "Unable to write to %1"; break;
-    case MessageId::NameNotInFileEncoding:
-        source = "The name cannot be written in this file's Windows-1250 encoding";
-        break;
-    case MessageId::EmptyName: source = "Unable to store an empty name"; break;
-    case MessageId::NameWithEqualsSign: source = "Unable to store a name containing \"=\""; break;
-    case MessageId::NameStartingWithBracket: source = "Unable to store a name starting with \"[\""; break;
-    case MessageId::NameStartingWithSemicolon: source = "Unable to store a name starting with \";\""; break;
-    case MessageId::NameWithLineBreak: source = "Unable to store a name containing a line break"; break;
-    case MessageId::NumberWithLineBreak: source = "Unable to store a number containing a line break"; break;
-    case MessageId::PhoneBookBusy:
-        source = "Another change to %1 has not ended; nothing was changed. Try again in a moment";
-        break;
-    case MessageId::NotAPhoneBook: source = "%1 is not a phone book: it is not an ordinary file"; break;
-    case MessageId::PhoneBookTooLarge: source = "%1 is not a phone book: it is larger than 4 MiB"; break;
-    case MessageId::LinkNotFollowed:
-        source = "%1 is reached through another user's link, or leads to another user's file; Kalvoro does not follow "
-                 "such a link";
-        break;
-    case MessageId::PhoneBookMovedTo:
-        source = "The program's folder cannot be written to, so the phone book is now kept here: %1";
-        break;
-    }
-    if (source == nullptr)
-        return platform::Describe(message);
-    // The same words as the Qt windows, in the user's language.
-    std::string text = Tr("Messages", source);
-    if (const auto at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, message.args.empty() ? std::string() : message.args.front());
-    return text;
+    return presenters::Wording(message, Tr);
+}
+
+std::string SoundProblemText(const std::string& problem)
+{
+    return presenters::SoundProblemWording(problem, Tr);
 }
 
 }  // namespace win32

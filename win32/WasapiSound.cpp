@@ -223,13 +223,10 @@ std::string WasapiSound::beginPass()
     // The worker's first attempt is quick; a pass right after start waits for it.
     wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return opened_ || !problem_.empty(); });
     if (opened_) {
-        problemTold_ = false;
+        notice_.soundWorks();
         return {};
     }
-    if (problem_.empty() || problemTold_)
-        return {};
-    problemTold_ = true;
-    return "No sound output: " + problem_;
+    return notice_.tell(problem_);
 }
 
 void WasapiSound::run()

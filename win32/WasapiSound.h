@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/OutageNotice.h"
 #include "win32/WavTone.h"
 
 namespace win32 {
@@ -58,7 +59,7 @@ private:
     // Set by the worker: why the output could not be opened; empty when it works.
     std::string problem_;
     bool opened_ = false;
-    bool problemTold_ = false;
+    platform::OutageNotice notice_;
     std::map<std::string, std::shared_ptr<const WavTone>> cache_;
     std::thread worker_;
 };

@@ -12,12 +12,11 @@
 
 #include "dialer/CommandLineNumber.h"
 #include "dialer/DialCommand.h"
-#include "phonebook/MemoryFileLocation.h"
 #include "platform/ProgramDir.h"
 #include "platform/UserDataDir.h"
 #include "win32/DialWithoutWindow.h"
 #include "win32/MainWindow.h"
-#include "win32/MemDialog.h"
+#include "win32/MessageText.h"
 #include "win32/ModalLoop.h"
 #include "win32/SingleInstance.h"
 #include "win32/Text.h"
@@ -67,15 +66,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     frmMain.setDialPassBegins([&sound, &frmMain] {
         const std::string problem = sound.beginPass();
         if (!problem.empty())
-            win32::ShowErrorBox(frmMain.handle(), problem.c_str());
-    });
-    // Created once and reused, as the main window's own.
-    win32::TfrmMem frmMem(instance, frmMain.handle(), phonebook::LocateMemoryFile());
-    frmMain.setMemoryCommand([&frmMem, &frmMain] {
-        if (frmMem.showModal() != 1)
-            return false;
-        frmMain.setDisplayText(frmMem.pickedNumber());
-        return true;
+            win32::ShowErrorBox(frmMain.handle(), win32::SoundProblemText(problem).c_str());
     });
     if (number)
         frmMain.setDisplayText(*number);
