@@ -16,7 +16,7 @@ decoder="$PWD/build/test/tests/package/decode_dtmf_raw"
 linux_program="$PWD/build/test/bin/kalvoro"
 [ -x "$linux_program" ] || linux_program=""
 # The Linux build's Memory list, whose order the Windows dialog's must match.
-memory_probe="$PWD/build/test/tests/dialogs/memory_list_probe"
+memory_probe="$PWD/build/test/bin/memory_list_probe"
 [ -x "$memory_probe" ] || memory_probe=""
 started=$(date +%s)
 

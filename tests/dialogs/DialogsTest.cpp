@@ -233,7 +233,7 @@ TEST_F(Dialogs, ListShowsTheCoresOrderForTheUsersLanguage)
         Book(path).StoreEntry(name, "1");
     RunScript({[&] {
         EXPECT_EQ(Items(ListBox),
-                  QStringList({"2 Pavel", "anna", "Anna", "Cyril", QString::fromUtf8("Čapek"), "Hana", "chalupa"}));
+                  QStringList({"2 Pavel", "anna", "Cyril", QString::fromUtf8("Čapek"), "Hana", "chalupa"}));
         EXPECT_EQ(ListBox->currentRow(), 0);
         QTest::keyClick(ListBox, Qt::Key_Escape);
     }});

@@ -11,97 +11,25 @@ namespace crossface {
 // In file order, as stored.
 inline std::vector<std::string> BookNames()
 {
-    return {"Zden\xC4\x9Bk",
-            "\xC4\x8D"
-            "apek",
-            "Cyril",
-            "chalupa",
-            "Hana",
-            "Ivan",
-            "\xC5\xA0imon",
-            "s\xC3\xA1ra",
-            "\xC5\x98"
-            "eho\xC5\x99",
-            "robert",
-            "\xC5\xBD"
-            "ofie",
-            "zita",
-            "007 Agent",
-            "112",
-            "2 Pavel",
-            "Anna",
-            "anna",
-            "\xC3\x81"
-            "d\xC3\xA1m",
-            "O'Brien",
-            "Ostrava",
-            "Ondra-Nov\xC3\xA1k",
-            "Eva",
-            "\xC3\x89mile"};
+    return {"Zdeněk", "čapek",  "Cyril",   "chalupa", "Hana",        "Ivan", "Šimon",   "sára",
+            "Řehoř",  "robert", "Žofie",   "zita",    "007 Agent",   "112",  "2 Pavel", "Anna",
+            "anna",   "Ádám",   "O'Brien", "Ostrava", "Ondra-Novák", "Eva",  "Émile"};
 }
 
 // Every language but Czech: marked letters with their base letter, CH as C and H.
 inline std::vector<std::string> NeutralOrder()
 {
-    return {"007 Agent",
-            "112",
-            "2 Pavel",
-            "\xC3\x81"
-            "d\xC3\xA1m",
-            "anna",
-            "Anna",
-            "\xC4\x8D"
-            "apek",
-            "chalupa",
-            "Cyril",
-            "\xC3\x89mile",
-            "Eva",
-            "Hana",
-            "Ivan",
-            "O'Brien",
-            "Ondra-Nov\xC3\xA1k",
-            "Ostrava",
-            "\xC5\x98"
-            "eho\xC5\x99",
-            "robert",
-            "s\xC3\xA1ra",
-            "\xC5\xA0imon",
-            "Zden\xC4\x9Bk",
-            "zita",
-            "\xC5\xBD"
-            "ofie"};
+    return {"007 Agent", "112",    "2 Pavel", "Ádám",  "anna",   "Anna",    "čapek",       "chalupa",
+            "Cyril",     "Émile",  "Eva",     "Hana",  "Ivan",   "O'Brien", "Ondra-Novák", "Ostrava",
+            "Řehoř",     "robert", "sára",    "Šimon", "Zdeněk", "zita",    "Žofie"};
 }
 
 // Czech: Č, Ř, Š, Ž after their base letter, CH after H.
 inline std::vector<std::string> CzechOrder()
 {
-    return {"007 Agent",
-            "112",
-            "2 Pavel",
-            "\xC3\x81"
-            "d\xC3\xA1m",
-            "anna",
-            "Anna",
-            "Cyril",
-            "\xC4\x8D"
-            "apek",
-            "\xC3\x89mile",
-            "Eva",
-            "Hana",
-            "chalupa",
-            "Ivan",
-            "O'Brien",
-            "Ondra-Nov\xC3\xA1k",
-            "Ostrava",
-            "robert",
-            "\xC5\x98"
-            "eho\xC5\x99",
-            "s\xC3\xA1ra",
-            "\xC5\xA0imon",
-            "Zden\xC4\x9Bk",
-            "zita",
-            "\xC5\xBD"
-            "ofie"};
+    return {"007 Agent", "112",   "2 Pavel", "Ádám",    "anna",   "Anna",    "Cyril",       "čapek",
+            "Émile",     "Eva",   "Hana",    "chalupa", "Ivan",   "O'Brien", "Ondra-Novák", "Ostrava",
+            "robert",    "Řehoř", "sára",    "Šimon",   "Zdeněk", "zita",    "Žofie"};
 }
 
 }  // namespace crossface

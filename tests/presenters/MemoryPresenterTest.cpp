@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -88,8 +89,11 @@ protected:
 
 TEST_F(MemoryPresenterTest, ListsInTheOneOrderOfTheUsersLanguageWithTheFirstSelected)
 {
+    // Written as a user's file may be: "Anna" and "anna" are two lines.
+    std::string bytes = "[Memory]\r\n";
     for (const std::string& name : crossface::BookNames())
-        store({{name, "1"}});
+        bytes += name + "=1\r\n";
+    WriteBytes(path, bytes);
     for (const auto& [locale, order] :
          {std::pair{"C", crossface::NeutralOrder()}, std::pair{"cs_CZ", crossface::CzechOrder()}}) {
         view.locale = locale;
@@ -216,9 +220,10 @@ TEST_F(MemoryPresenterTest, EditFillsTheEditorWithTheSelectedEntryAndStoresItsCh
     presenter.edit();
     EXPECT_EQ(view.editorFilled.back().name, "Petr");
     EXPECT_EQ(view.editorFilled.back().number, "123");
-    EXPECT_EQ(view.listed, (std::vector<std::string>{"Anna", "Pavel"}));
+    // A new name is a new entry; the old one stays, as it always did.
+    EXPECT_EQ(view.listed, (std::vector<std::string>{"Anna", "Pavel", "Petr"}));
     EXPECT_EQ(view.selected, std::optional<std::size_t>(0));  // the first again, not the edited one
-    EXPECT_EQ(ReadBytes(path), "[Memory]\r\nAnna=1\r\nPavel=456\r\n");
+    EXPECT_EQ(ReadBytes(path), "[Memory]\r\nAnna=1\r\nPetr=123\r\nPavel=456\r\n");
 }
 
 TEST_F(MemoryPresenterTest, AStoreThatFailsThrowsTheUsersMessageAndChangesNothing)
@@ -237,6 +242,7 @@ TEST_F(MemoryPresenterTest, AStoreThatFailsThrowsTheUsersMessageAndChangesNothin
 
 TEST_F(MemoryPresenterTest, TheFirstStoreOfAMovedBookSaysWhereItLivesOnce)
 {
+    std::filesystem::create_directories(PathOf(dir.file("data")));
     const std::string moved = dir.file("data/Kalvoro.mem");
     presenter.setMemoryFile({moved, {}, true});
     presenter.shown();

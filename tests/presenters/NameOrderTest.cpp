@@ -36,44 +36,30 @@ TEST(NameOrder, PairsInTheirOrder)
         Collation collation;
     };
     const Row rows[] = {
-        {"anna", "Anna", Collation::Neutral},                // small first where only the case differs
-        {"Anna", "bob", Collation::Neutral},                 // case does not move a name
-        {"10", "2", Collation::Neutral},                     // one digit at a time
-        {"9 Lives", "Adam", Collation::Neutral},             // digits before letters
-        {" Zed", "Adam", Collation::Neutral},                // a blank before digits and letters
-        {"Eva", "\xC3\x89va", Collation::Neutral},           // Eva, Éva: the plain letter first
-        {"\xC3\x89va", "Evan", Collation::Neutral},          // Éva, Evan: the mark counts only after the letters
-        {"cot\xC3\xA9", "c\xC3\xB4te", Collation::Neutral},  // coté, côte: marks compared left to right
-        {"\xC4\x8C"
-         "apek",
-         "Cyril", Collation::Neutral},  // Čapek with C
-        {"Cyril",
-         "\xC4\x8C"
-         "apek",
-         Collation::Czech},                        // Č after C
-        {"Chalupa", "Cyril", Collation::Neutral},  // CH is C and H
-        {"Hana", "Chalupa", Collation::Czech},     // CH after H
-        {"CHALUPA", "Ivan", Collation::Czech},     // in capitals too
-        {"Chalupa", "chalupa2", Collation::Czech},
-        {"R\xC5\xAF\xC5\xBE"
-         "ena",
-         "Rudolf", Collation::Czech},  // Růžena, Rudolf: ů is u
-        {"robert",
-         "\xC5\x98"
-         "eho\xC5\x99",
-         Collation::Czech},  // Ř after R
-        {"\xC5\x98"
-         "eho\xC5\x99",
-         "robert", Collation::Neutral},
-        {"zita",
-         "\xC5\xBD"
-         "ofie",
-         Collation::Czech},
-        {"O'Brien", "Ondra", Collation::Neutral},  // an apostrophe does not move a name
-        {"Ondra-Nov\xC3\xA1k", "Ostrava", Collation::Neutral},
-        {"co-op", "coop", Collation::Neutral},                            // ... until all else is equal
-        {"Zoe", "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0", Collation::Neutral},  // another script after the Latin letters
-        {"Ann", "Anna", Collation::Neutral},                              // a name that begins another comes first
+        {"anna", "Anna", Collation::Neutral},       // small first where only the case differs
+        {"Anna", "bob", Collation::Neutral},        // case does not move a name
+        {"10", "2", Collation::Neutral},            // one digit at a time
+        {"9 Lives", "Adam", Collation::Neutral},    // digits before letters
+        {" Zed", "Adam", Collation::Neutral},       // a blank before digits and letters
+        {"Eva", "Éva", Collation::Neutral},         // the plain letter first
+        {"Éva", "Evan", Collation::Neutral},        // the mark counts only after the letters
+        {"coté", "côte", Collation::Neutral},       // marks compared left to right
+        {"Čapek", "Cyril", Collation::Neutral},     // Č with C
+        {"Cyril", "Čapek", Collation::Czech},       // Č after C
+        {"Chalupa", "Cyril", Collation::Neutral},   // CH is C and H
+        {"Hana", "Chalupa", Collation::Czech},      // CH after H
+        {"CHALUPA", "Ivan", Collation::Czech},      // in capitals too
+        {"Chalupa", "chalupa2", Collation::Czech},  // a name that begins another comes first
+        {"Ůvoz", "Uzel", Collation::Czech},         // Ů is U, marked
+        {"robert", "Řehoř", Collation::Czech},      // Ř after R
+        {"Řehoř", "robert", Collation::Neutral},    // Ř with R
+        {"Svoboda", "Šafránek", Collation::Czech},  // Š after S
+        {"Zuzana", "Žák", Collation::Czech},        // Ž after Z
+        {"O'Brien", "Ondra", Collation::Neutral},   // an apostrophe does not move a name
+        {"Ondra-Novák", "Ostrava", Collation::Neutral},
+        {"co-op", "coop", Collation::Neutral},  // ... until all else is equal
+        {"Zoe", "Анна", Collation::Neutral},    // another script after the Latin letters
+        {"Ann", "Anna", Collation::Neutral},
     };
     for (const Row& row : rows) {
         EXPECT_TRUE(presenters::NameBefore(row.before, row.after, row.collation)) << row.before << " < " << row.after;
