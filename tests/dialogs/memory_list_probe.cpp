@@ -3,7 +3,8 @@
 // dialog is given the phone book FILE and writes the names its list shows,
 // one a line (UTF-8), to OUT. The Windows build's probe does the same under
 // Wine, and the two lists must be equal.
-// Usage: memory_list_probe FILE OUT
+// With PICTURE, the dialog as drawn is saved there too (PNG), to look at.
+// Usage: memory_list_probe FILE OUT [PICTURE]
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
@@ -14,8 +15,8 @@
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3) {
-        std::fputs("usage: memory_list_probe FILE OUT\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: memory_list_probe FILE OUT [PICTURE]\n", stderr);
         return 2;
     }
     int toolkitArgc = 1;
@@ -29,5 +30,7 @@ int main(int argc, char* argv[])
         return 1;
     for (int row = 0; row < list->count(); ++row)
         out.write(list->item(row)->text().toUtf8() + '\n');
+    if (argc == 4 && !mem.grab().save(QString::fromLocal8Bit(argv[3])))
+        return 1;
     return 0;
 }
