@@ -21,6 +21,13 @@ bool SavePicture(HWND window, const wchar_t* path)
 {
     ShowWindow(window, SW_SHOWNOACTIVATE);
     UpdateWindow(window);
+    // Drawn by the system's own messages first, then copied off the screen.
+    for (int i = 0; i < 30; ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(10);
+    }
     RECT r;
     GetWindowRect(window, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -28,7 +35,7 @@ bool SavePicture(HWND window, const wchar_t* path)
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    PrintWindow(window, dc, 0);
+    BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
     SelectObject(dc, old);
     BITMAPINFOHEADER info{sizeof(info), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     const DWORD stride = DWORD((w * 3 + 3) & ~3);
