@@ -2,7 +2,8 @@
 #pragma once
 // What the dialer asks of the window it runs in. The dialer holds the number,
 // direct mode and the redial buffer; the window only shows them when told,
-// and supplies the delay, a redraw, one round of message handling and closing.
+// and supplies the delay, a redraw, one round of message handling, the
+// Memory dialog and closing.
 // The window implements it; tests use a fake.
 #include <optional>
 #include <string>
