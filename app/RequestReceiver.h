@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Carries out on the main window what a second start of the program asked for:
-// the window comes to the front at once; a number goes into the display only
-// when no dial pass is running, so a pass never dials a text that changed under it.
+// the window comes to the front at once; a number is handed to the dialer,
+// which shows it once no dial pass runs (DialSequence::handOver).
 #include <QObject>
-#include <QTimer>
-
-#include <optional>
-#include <string>
 
 #include "app/InstanceRequest.h"
 
@@ -22,12 +18,7 @@ public:
     void receive(const Request& request);
 
 private:
-    void placeNumber();
-
     TfrmMain& window_;
-    // The latest number still waiting for a pass to end; a newer one replaces it.
-    std::optional<std::string> pending_;
-    QTimer retry_;
 };
 
 }  // namespace instance

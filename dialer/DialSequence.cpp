@@ -27,6 +27,22 @@ void DialSequence::setDisplayText(std::string text)
     window_.showDisplay(display_);
 }
 
+void DialSequence::handOver(std::string text)
+{
+    handedOver_ = std::move(text);
+    if (!running())
+        placeHandedOver();
+}
+
+void DialSequence::placeHandedOver()
+{
+    if (running() || !waitingKeys_.empty() || !handedOver_)
+        return;
+    std::string text = std::move(*handedOver_);
+    handedOver_.reset();
+    setDisplayText(std::move(text));
+}
+
 void DialSequence::DialDirectKey(char displayChar)
 {
     if (running()) {
@@ -77,6 +93,7 @@ void DialSequence::DialNumber()
         waitingKeys_.pop_front();
         DialDirectKey(key);
     }
+    placeHandedOver();
 }
 
 }  // namespace dialer

@@ -5,6 +5,7 @@
 // It holds the display text; the window shows it when told.
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,14 @@ public:
     // Replaces the display text and has the window show it.
     void setDisplayText(std::string text);
 
+    // A number handed in from outside while the window runs (another start
+    // of the program): shown now, or, while a pass runs, once the last pass
+    // and the direct keys waiting behind it have ended, so a pass never dials
+    // a text that changed under it. A newer one replaces one still waiting.
+    void handOver(std::string text);
+    // Whether a handed-over number waits for a pass to end.
+    bool handOverWaiting() const { return handedOver_.has_value(); }
+
     // Direct mode: the key is added to the display and dialed at once. A key
     // that arrives while a pass runs waits and is dialed as its own pass when
     // the running one has ended, so every key sounds once, in the order typed.
@@ -52,6 +61,8 @@ private:
     MainWindowPort& window_;
     PlaySoundFn play_;
     std::string soundPath(char displayChar) const;
+    // Shows the handed-over number once no pass runs and no direct key waits.
+    void placeHandedOver();
 
     std::string display_;
     std::string programDir_;
@@ -60,6 +71,7 @@ private:
     int depth_ = 0;
     std::deque<char> waitingKeys_;
     PassBeginsFn passBegins_;
+    std::optional<std::string> handedOver_;
 };
 
 }  // namespace dialer

@@ -2,8 +2,10 @@
 #pragma once
 // What the dialer asks of the window it runs in. The dialer holds the number,
 // direct mode and the redial buffer; the window only shows them when told,
-// and supplies the delay, a redraw, one round of message handling and closing.
+// and supplies the delay, a redraw, one round of message handling, the
+// Memory dialog and closing.
 // The window implements it; tests use a fake.
+#include <optional>
 #include <string>
 
 namespace dialer {
@@ -25,6 +27,8 @@ public:
     virtual void redrawDisplay() = 0;
     // Let the application handle the waiting messages once, then return.
     virtual void processMessages() = 0;
+    // Show the Memory dialog: the picked entry's number, none on Cancel.
+    virtual std::optional<std::string> pickFromMemory() = 0;
     // Close the main window, which ends the program.
     virtual void closeWindow() = 0;
 };

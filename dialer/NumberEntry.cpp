@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialer/NumberEntry.h"
 
+#include <optional>
 #include <string>
 
 #include "dialer/KeyCodes.h"
@@ -58,6 +59,16 @@ void NumberEntry::SpeedButton17Click()
     window_.redrawDisplay();
     window_.processMessages();
     dial_.DialNumber();
+}
+
+void NumberEntry::SpeedButton18Click()
+{
+    const std::optional<std::string> picked = window_.pickFromMemory();
+    if (!picked)
+        return;
+    dial_.setDisplayText(*picked);
+    if (!dial_.displayText().empty())
+        dial_.DialNumber();
 }
 
 void NumberEntry::SpeedButton19Click()

@@ -18,11 +18,15 @@ public:
     // pad adds nothing.
     void SpeedButton1Click(std::size_t keyIndex);
     // A character was typed; the handler may change it (a..d become upper case).
-    // True when the character asks for the MEMORY command, which the window runs.
+    // True when the character asks for the MEMORY command, which the window
+    // then runs through SpeedButton18Click.
     [[nodiscard]] bool FormKeyPress(char& key);
     // A key went down; key is the virtual key code (see KeyCodes.h).
     void FormKeyDown(int key);
     void SpeedButton17Click();  // RE/DIAL
+    // MEMORY: a pick replaces the display and is dialed at once unless it is
+    // empty; Cancel leaves the display as it was.
+    void SpeedButton18Click();
     void SpeedButton19Click();  // CLEAR
     void SpeedButton20Click();  // DIRECT
     void TrackBarChange();

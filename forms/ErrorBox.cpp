@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "forms/MessageText.h"
+
 namespace {
 std::function<void(const QString&)>& handler()
 {
@@ -28,4 +30,11 @@ void ShowErrorBox(const QString& message)
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
     box.exec();
+}
+
+const presenters::ErrorGuard& ErrorBoxGuard()
+{
+    static const presenters::ErrorGuard guard(
+        QtTranslate, [](const std::string& text) { ShowErrorBox(QString::fromStdString(text)); });
+    return guard;
 }

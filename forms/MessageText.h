@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The user's wording of a message raised below the windows, in the language
-// of the installed translation.
+// The Qt face's voice for the texts the core words (presenters/Texts.h): the
+// installed translation looked up by the same context and English source as
+// the Windows face's.
 #include <QString>
 
 #include <string>
 
 #include "platform/UserMessage.h"
 
+// The core's Translate through QCoreApplication::translate (UTF-8).
+std::string QtTranslate(const char* context, const char* source);
+
 QString MessageText(const platform::UserMessage& message);
 
-// The sound service's "No sound output: <reason>" in the user's language: the
-// sentence and our own reasons are translated; a reason the sound system gave
-// (SDL's, libpulse's) is shown as it came.
+// The sound service's "No sound output: <reason>" in the user's language.
 QString SoundProblemText(const std::string& problem);
 
 // The chosen output device `device` is not connected: the tones go to the

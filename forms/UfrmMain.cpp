@@ -151,7 +151,7 @@ void TfrmMain::FormKeyPress(char& key)
 {
     Guarded([this, &key] {
         if (entry_.FormKeyPress(key))
-            SpeedButton18Click();
+            entry_.SpeedButton18Click();
     });
 }
 
@@ -167,14 +167,7 @@ void TfrmMain::SpeedButton17Click()
 
 void TfrmMain::SpeedButton18Click()
 {
-    Guarded([this] {
-        // A pick replaces the display and is dialed at once; Cancel leaves the display as it was.
-        if (frmMem->exec() != mrOk)
-            return;
-        dial_.setDisplayText(frmMem->pickedNumber());
-        if (!dial_.displayText().empty())
-            dial_.DialNumber();
-    });
+    Guarded([this] { entry_.SpeedButton18Click(); });
 }
 
 void TfrmMain::SpeedButton19Click()
@@ -254,6 +247,13 @@ void TfrmMain::redrawDisplay()
 void TfrmMain::processMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::optional<std::string> TfrmMain::pickFromMemory()
+{
+    if (frmMem->exec() != mrOk)
+        return std::nullopt;
+    return frmMem->pickedNumber();
 }
 
 void TfrmMain::closeWindow()

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -47,8 +48,10 @@ public:
 
     // The display text, as the dialer holds it.
     const std::string& displayText() const { return dial_.displayText(); }
-    // Puts a number handed in from outside (the command line, another start) into the display.
+    // Puts a number handed in from the command line into the display.
     void setDisplayText(const std::string& text) { dial_.setDisplayText(text); }
+    // A number handed in from another start: shown once no dial pass runs.
+    void handOver(const std::string& text) { dial_.handOver(text); }
     bool directMode() const { return entry_.directMode(); }
 
     // The handlers, each entered through the error box's guard. A keypad button
@@ -85,6 +88,7 @@ private:
     int delaySteps() const override;
     void redrawDisplay() override;
     void processMessages() override;
+    std::optional<std::string> pickFromMemory() override;
     void closeWindow() override;
 
     void previewKey(QKeyEvent* event);

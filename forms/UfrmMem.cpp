@@ -4,17 +4,15 @@
 #include "ui_UfrmMem.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QKeyEvent>
 #include <QListWidgetItem>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QToolButton>
 
-#include <algorithm>
-#include <stdexcept>
-#include <vector>
+#include <utility>
 
 #include "dialer/KeyCodes.h"
 #include "forms/DialogFrame.h"
@@ -26,8 +24,6 @@
 
 namespace {
 
-// The stored bytes of a listed name, kept beside the text it is shown as.
-constexpr int kNameBytesRole = Qt::UserRole;
 // The old list box's fixed item height.
 constexpr int kItemHeight = 13;
 
@@ -67,11 +63,14 @@ protected:
 
 }  // namespace
 
-TfrmMem::TfrmMem(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmMem>())
+TfrmMem::TfrmMem(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmMem>()), presenter_(*this, QtTranslate, KeepDrawing)
 {
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     MakeFixedDialog(*this, QPoint(231, 108));
+    // The presenter decides the order; the list shows it as given.
+    ui->ListBox->setSortingEnabled(false);
 
     connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(ui->SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
@@ -89,97 +88,39 @@ TfrmMem::~TfrmMem() = default;
 
 void TfrmMem::setMemoryFile(phonebook::MemoryFileLocation location)
 {
-    book_.emplace(std::move(location), KeepDrawing);
-}
-
-const phonebook::PhoneBook& TfrmMem::book()
-{
-    if (!book_)
-        book_.emplace(phonebook::LocateMemoryFile(), KeepDrawing);
-    return *book_;
+    presenter_.setMemoryFile(std::move(location));
 }
 
 void TfrmMem::ReloadList()
 {
-    ui->ListBox->clear();
-    std::vector<phonebook::StoredText> names = book().names();
-    // Alphabetical without regard to case, in the user's language. A locale
-    // that names no language (C, POSIX) would sort by code point, putting Č
-    // after Z; English collation is the neutral one, with marked letters
-    // beside their base letters.
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
-    QCollator collator{locale};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::pair<QString, std::string>> entries;
-    entries.reserve(names.size());
-    for (phonebook::StoredText& name : names)
-        entries.emplace_back(Shown(name.shown), std::move(name.bytes));
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
-
-    for (const auto& [shown, bytes] : entries) {
-        auto* item = new QListWidgetItem(shown);
-        item->setData(kNameBytesRole, QByteArray(bytes.data(), qsizetype(bytes.size())));
-        item->setSizeHint(QSize(ui->ListBox->viewport()->width(), kItemHeight));
-        ui->ListBox->addItem(item);
-    }
-    if (ui->ListBox->count() > 0)
-        ui->ListBox->setCurrentRow(0);
+    presenter_.relist();
 }
 
 void TfrmMem::FormShow()
 {
-    ReloadList();
+    presenter_.shown();
 }
 
 void TfrmMem::SpeedButton1Click()
 {
-    Guarded([this] {
-        frmEdit->fill(QString(), QString());
-        if (frmEdit->exec() != mrOk)
-            return;
-        tellNotice(book().store({}, Utf8(frmEdit->name()), Utf8(frmEdit->number())));
-        ReloadList();
-    });
+    Guarded([this] { presenter_.add(); });
 }
 
 void TfrmMem::SpeedButton3Click()
 {
-    Guarded([this] {
-        const phonebook::Entry entry = book().entry(selectedName());
-        frmEdit->fill(Shown(entry.name.shown), Shown(entry.number.shown));
-        if (frmEdit->exec() == mrOk)
-            tellNotice(book().store(entry, Utf8(frmEdit->name()), Utf8(frmEdit->number())));
-        ReloadList();
-    });
+    Guarded([this] { presenter_.edit(); });
 }
 
 void TfrmMem::SpeedButton2Click()
 {
-    Guarded([this] {
-        // Nothing shown selected: nothing to delete, as on an empty list.
-        const QListWidgetItem* item = visibleSelection();
-        if (!item)
-            return;
-        CentredMessageBox box(QMessageBox::Question, QApplication::applicationName(),
-                              tr("Delete %1?").arg(item->text()), QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes)
-            return;
-        const int row = ui->ListBox->row(item);
-        book().remove(selectedName());
-        ReloadList();
-        // The name that took its place, or the one before it at the end.
-        if (ui->ListBox->count() > 0)
-            ui->ListBox->setCurrentRow(std::min(row, ui->ListBox->count() - 1));
-    });
+    Guarded([this] { presenter_.remove(); });
 }
 
 void TfrmMem::FormKeyDown(int& key)
 {
-    if (key == dialer::vk::Return && visibleSelection()) {
+    if (key == dialer::vk::Return && presenter_.hasSelection()) {
         key = 0;
-        Guarded([this] { pickSelected(); });
+        Guarded([this] { presenter_.pick(); });
         return;
     }
     if (key == dialer::vk::Delete && ui->ListBox->hasFocus()) {
@@ -195,7 +136,7 @@ void TfrmMem::FormKeyDown(int& key)
 
 void TfrmMem::ListBoxDblClick()
 {
-    Guarded([this] { pickSelected(); });
+    Guarded([this] { presenter_.pick(); });
 }
 
 void TfrmMem::reject()
@@ -206,7 +147,6 @@ void TfrmMem::reject()
 void TfrmMem::showEvent(QShowEvent* event)
 {
     PlaceOnOwnersScreen(*this);
-    picked_.clear();
     QDialog::showEvent(event);
     Guarded([this] { FormShow(); });
 }
@@ -235,31 +175,58 @@ bool TfrmMem::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmMem::tellNotice(const std::optional<platform::UserMessage>& notice)
+void TfrmMem::showNames(const std::vector<std::string>& names)
 {
-    if (notice)
-        QMessageBox::information(this, QApplication::applicationName(), MessageText(*notice));
+    ui->ListBox->clear();
+    for (const std::string& name : names) {
+        auto* item = new QListWidgetItem(Shown(name));
+        item->setSizeHint(QSize(ui->ListBox->viewport()->width(), kItemHeight));
+        ui->ListBox->addItem(item);
+    }
 }
 
-QListWidgetItem* TfrmMem::visibleSelection() const
+void TfrmMem::selectRow(std::size_t row)
+{
+    ui->ListBox->setCurrentRow(int(row));
+}
+
+std::optional<std::size_t> TfrmMem::selectedRow() const
 {
     // Ctrl+click or Ctrl+Space can take the highlight off the current item; an
     // entry the user cannot see chosen is never acted on.
-    QListWidgetItem* item = ui->ListBox->currentItem();
-    return item != nullptr && item->isSelected() ? item : nullptr;
+    const QListWidgetItem* item = ui->ListBox->currentItem();
+    if (item == nullptr || !item->isSelected())
+        return std::nullopt;
+    return std::size_t(ui->ListBox->row(item));
 }
 
-phonebook::StoredText TfrmMem::selectedName() const
+std::string TfrmMem::collationLocale() const
 {
-    const QListWidgetItem* item = visibleSelection();
-    if (!item)
-        throw std::runtime_error(tr("List index out of bounds").toStdString());
-    return {item->data(kNameBytesRole).toByteArray().toStdString(), Utf8(item->text())};
+    return QLocale().collation().name().toStdString();
 }
 
-void TfrmMem::pickSelected()
+std::optional<presenters::EditedEntry> TfrmMem::editEntry(const std::string& name, const std::string& number)
 {
-    const phonebook::StoredText name = selectedName();
-    picked_ = book().entry(name).number.bytes;
+    frmEdit->fill(Shown(name), Shown(number));
+    if (frmEdit->exec() != mrOk)
+        return std::nullopt;
+    return presenters::EditedEntry{Utf8(frmEdit->name()), Utf8(frmEdit->number())};
+}
+
+bool TfrmMem::confirm(const std::string& question)
+{
+    CentredMessageBox box(QMessageBox::Question, QApplication::applicationName(), Shown(question),
+                          QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TfrmMem::tell(const std::string& notice)
+{
+    QMessageBox::information(this, QApplication::applicationName(), Shown(notice));
+}
+
+void TfrmMem::closeWithPick()
+{
     done(mrOk);
 }

@@ -1,24 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The Memory dialog: the phone book. It lists the names of the memory file,
-// adds and edits entries through its own item editor, and closes with OK on a
-// pick, whose number its owner then reads from pickedNumber().
+// The Memory dialog: the phone book. A thin view over the core's
+// MemoryPresenter, which lists, orders, selects, adds, edits, deletes and
+// picks; the dialog shows the list, its item editor and its boxes, and closes
+// with OK on a pick, whose number its owner then reads from pickedNumber().
 #include <QDialog>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "phonebook/PhoneBook.h"
+#include "phonebook/MemoryFileLocation.h"
+#include "presenters/MemoryPresenter.h"
+#include "presenters/MemoryView.h"
 
 namespace Ui {
 class TfrmMem;
 }
-class QListWidgetItem;
 class QShowEvent;
 class TfrmEdit;
 
-class TfrmMem : public QDialog {
+class TfrmMem : public QDialog, private presenters::MemoryView {
     Q_OBJECT
 
 public:
@@ -27,7 +31,7 @@ public:
 
     // The number of the entry picked in the last show that closed with OK
     // (the stored bytes; empty for an entry without a number).
-    const std::string& pickedNumber() const { return picked_; }
+    const std::string& pickedNumber() const { return presenter_.pickedNumber(); }
     // The memory file; phonebook::LocateMemoryFile() unless set.
     void setMemoryFile(phonebook::MemoryFileLocation location);
 
@@ -50,19 +54,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    const phonebook::PhoneBook& book();
-    // What the phone book has to tell the user after a store, in a box of its own.
-    void tellNotice(const std::optional<platform::UserMessage>& notice);
-    // The current item while it is shown selected; none otherwise.
-    QListWidgetItem* visibleSelection() const;
-    // The selected item's name; fails as the old list did without one.
-    phonebook::StoredText selectedName() const;
-    // Keeps the selected entry's number as the pick and closes with OK.
-    void pickSelected();
+    // MemoryView: only the presenter calls these.
+    void showNames(const std::vector<std::string>& names) override;
+    void selectRow(std::size_t row) override;
+    std::optional<std::size_t> selectedRow() const override;
+    std::string collationLocale() const override;
+    std::optional<presenters::EditedEntry> editEntry(const std::string& name, const std::string& number) override;
+    bool confirm(const std::string& question) override;
+    void tell(const std::string& notice) override;
+    void closeWithPick() override;
 
     std::unique_ptr<Ui::TfrmMem> ui;
     // The item editor, made after this dialog and reused for every Add and Edit.
     TfrmEdit* frmEdit = nullptr;
-    std::optional<phonebook::PhoneBook> book_;
-    std::string picked_;
+    presenters::MemoryPresenter presenter_;
 };

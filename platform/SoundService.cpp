@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/OutageNotice.h"
 #include "platform/PulseDevices.h"
 #include "platform/PulseOutput.h"
 #include "platform/SdlOutput.h"
@@ -116,7 +117,7 @@ struct SoundService::Impl {
     bool checkRequested = true;                       // guarded by mutex; the first open is asked for at once
     bool workerDone = false;                          // guarded by mutex
     std::string failure;                              // guarded by mutex: the reason for the last failure
-    bool failureTold = false;                         // guarded by mutex
+    OutageNotice outage;                              // guarded by mutex: told once an outage
     bool warnedOnConsole = false;                     // guarded by mutex
     std::optional<Clock::time_point> attemptStarted;  // guarded by mutex; set while an open runs
     Clock::time_point lastAttemptStarted{};           // guarded by mutex
@@ -315,7 +316,7 @@ struct SoundService::Impl {
         attemptEnded();
         failure.clear();
         // Sound has worked: the next outage is told again.
-        failureTold = false;
+        outage.soundWorks();
         warnedOnConsole = false;
     }
 
@@ -501,7 +502,7 @@ std::string SoundService::beginPass()
 {
     impl_->requestCheck();
     std::unique_lock lock(impl_->mutex);
-    if (impl_->open.load(std::memory_order_acquire) || impl_->failureTold)
+    if (impl_->open.load(std::memory_order_acquire) || impl_->outage.told())
         return {};
     // A failure from an earlier attempt (the server was away and may be back) is
     // put to the test first: the attempt asked for above is due at once, and a
@@ -519,8 +520,7 @@ std::string SoundService::beginPass()
         reason = soundtexts::kServerDoesNotAnswer;
     if (reason.empty())
         return {};  // still opening: nothing known yet
-    impl_->failureTold = true;
-    return soundtexts::kNoSoundOutput + reason;
+    return impl_->outage.tell(reason);
 }
 
 void SoundService::setOutputDevice(const std::string& device)

@@ -88,6 +88,8 @@ std::vector<std::int16_t> RenderTones(std::span<const TimedTone> tones, std::chr
     rules.placement.leadFrames = 0;
     rules.placement.minLeadFrames = 0;
     rules.placement.sameRunWithin = std::chrono::nanoseconds::max();
+    // Nothing is ever late here, so a run has nothing to catch up on.
+    rules.placement.catchUpBeyondFrames = FramesAtLeast(std::chrono::hours(24), kToneRate);
     rules.fadeFrames = static_cast<int>(FramesAtLeast(kToneFade, kToneRate));
     ToneTimeline timeline(rules);
     for (const TimedTone& tone : tones)

@@ -15,11 +15,14 @@ decoder="$PWD/build/test/tests/package/decode_dtmf_raw"
 # The Linux build's program, whose --wav the Windows program's must match.
 linux_program="$PWD/build/test/bin/kalvoro"
 [ -x "$linux_program" ] || linux_program=""
+# The Linux build's Memory list, whose order the Windows dialog's must match.
+memory_probe="$PWD/build/test/bin/memory_list_probe"
+[ -x "$memory_probe" ] || memory_probe=""
 started=$(date +%s)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Debug \
   -DKALVORO_GUI=OFF -DKALVORO_SOUND=OFF -DKALVORO_BENCH=OFF -DKALVORO_DTMF_DECODER="$decoder" \
-  -DKALVORO_LINUX_PROGRAM="$linux_program"
+  -DKALVORO_LINUX_PROGRAM="$linux_program" -DKALVORO_LINUX_MEMORY_PROBE="$memory_probe"
 cmake --build "$build" --parallel 2
 built=$(date +%s)
 

@@ -148,7 +148,7 @@ int send(const dialer::DialCommand& command, const std::vector<platform::TimedTo
 {
     WasapiSound sound(chosenDevice(command));
     if (const std::string problem = sound.beginPass(); !problem.empty())
-        return fail(problem);
+        return fail(SoundProblemText(problem));
     if (const std::optional<std::string> missing = sound.takeDeviceNotice()) {
         // Asked for by name for this run: a script must not take the
         // default's speakers for the device it named.
@@ -166,7 +166,7 @@ int send(const dialer::DialCommand& command, const std::vector<platform::TimedTo
     std::this_thread::sleep_until(lastCall + lastLength + kHeardMargin);
     // An output that could not be opened, or was lost, is told now.
     if (const std::string problem = sound.beginPass(); !problem.empty())
-        return fail(problem);
+        return fail(SoundProblemText(problem));
     std::this_thread::sleep_for(command.plan.trailingPause);
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "dialer/NumberField.h"
 #include "win32/ButtonPictures.h"
+#include "win32/ErrorGuard.h"
 #include "win32/FormControl.h"
 #include "win32/ModalLoop.h"
 #include "win32/Text.h"
@@ -188,7 +189,10 @@ LRESULT CALLBACK TfrmEdit::FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, 
             return 0;
         // A key that would make the number longer than typing may is refused,
         // over a selection too: the field's own limit lets a long stored number be.
-        if (key && !NumberFieldKeeps(hwnd, std::wstring(1, wchar_t(c))))
+        bool keeps = false;
+        if (key)
+            Guarded(self->hwnd_, [&] { keeps = NumberFieldKeeps(hwnd, std::wstring(1, wchar_t(c))).has_value(); });
+        if (key && !keeps)
             return 0;
     }
     // Every paste (Ctrl+V, the context menu) comes as WM_PASTE; the field's
@@ -200,8 +204,10 @@ LRESULT CALLBACK TfrmEdit::FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, 
     }
     if (msg == WM_PASTE && hwnd == self->edtNumber) {
         // What typing the clipboard's characters would have left, and no more.
-        if (const auto kept = NumberFieldKeeps(hwnd, ClipboardText(self->hwnd_)))
-            SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(kept->c_str()));
+        Guarded(self->hwnd_, [&] {
+            if (const auto kept = NumberFieldKeeps(hwnd, ClipboardText(self->hwnd_)))
+                SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(kept->c_str()));
+        });
         return 0;
     }
     if (msg == WM_GETDLGCODE && (wp == VK_RETURN))

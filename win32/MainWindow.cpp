@@ -13,6 +13,7 @@
 #include "dialer/TelNumber.h"
 #include "platform/LicenceFile.h"
 #include "win32/BalloonHints.h"
+#include "win32/ErrorGuard.h"
 #include "win32/FormControl.h"
 #include "win32/Label3D.h"
 #include "win32/LedDisplay.h"
@@ -53,7 +54,8 @@ namespace ui = form::UfrmMain;
 
 }  // namespace
 
-TfrmMain::TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string programDir, std::string userSoundDir)
+TfrmMain::TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string programDir, std::string userSoundDir,
+                   phonebook::MemoryFileLocation memoryFile)
     : LastNumber(dial_.LastNumber), instance_(instance),
       dial_(*this, std::move(play), std::move(programDir), {}, std::move(userSoundDir)), entry_(*this, dial_)
 {
@@ -73,6 +75,7 @@ TfrmMain::TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string pro
     hwnd_ = CreateWindowExW(0, kClassName, CaptionOf(ui::kContext, form).c_str(), style, form.x, form.y,
                             frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
     createControls();
+    frmMem = std::make_unique<TfrmMem>(instance, hwnd_, std::move(memoryFile));
     // Where long-lived Windows tools keep theirs: the window's system menu.
     if (HMENU system = GetSystemMenu(hwnd_, FALSE)) {
         AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
@@ -82,6 +85,8 @@ TfrmMain::TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string pro
 
 TfrmMain::~TfrmMain()
 {
+    // The dialog goes before the window that owns it.
+    frmMem.reset();
     if (hwnd_)
         DestroyWindow(hwnd_);
     for (HGDIOBJ o : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(boldFont_), static_cast<HGDIOBJ>(titleFont_),
@@ -218,9 +223,8 @@ LRESULT TfrmMain::onMessage(UINT msg, WPARAM wp, LPARAM lp)
         if (data->cbData > 1 && data->cbData <= dialer::kMaxTelText + 1) {
             const std::string text(static_cast<const char*>(data->lpData), data->cbData - 1);
             if (dialer::IsDisplayText(text))
-                handedNumber_ = text;
+                Guarded(hwnd_, [&] { dial_.handOver(text); });
         }
-        afterMessage();
         return TRUE;
     }
     case WM_CONTEXTMENU: {
@@ -259,7 +263,7 @@ bool TfrmMain::previewKey(MSG& msg)
     if (hwnd_ == nullptr || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)))
         return false;
     if (msg.message == WM_KEYDOWN) {
-        entry_.FormKeyDown(int(msg.wParam));
+        Guarded(hwnd_, [&] { entry_.FormKeyDown(int(msg.wParam)); });
         // F2 is no key of the dialer's.
         if (msg.wParam == dialer::vk::F2 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
             ShowSettings();
@@ -269,8 +273,10 @@ bool TfrmMain::previewKey(MSG& msg)
     }
     if (msg.message == WM_CHAR && msg.wParam < 0x80) {
         char key = char(msg.wParam);
-        if (entry_.FormKeyPress(key))
-            SpeedButton18Click();
+        Guarded(hwnd_, [&] {
+            if (entry_.FormKeyPress(key))
+                entry_.SpeedButton18Click();
+        });
         if (key == 0)
             return true;
         msg.wParam = WPARAM(static_cast<unsigned char>(key));
@@ -280,17 +286,14 @@ bool TfrmMain::previewKey(MSG& msg)
 
 void TfrmMain::ShowSettings()
 {
-    if (showSettings_)
-        showSettings_();
+    Guarded(hwnd_, [&] {
+        if (showSettings_)
+            showSettings_();
+    });
 }
 
 void TfrmMain::afterMessage()
 {
-    // A pass handles messages between its tones: a number handed in then waits for its end.
-    if (handedNumber_ && !dial_.running()) {
-        setDisplayText(*handedNumber_);
-        handedNumber_.reset();
-    }
     if (closePending_ && !dial_.running() && hwnd_ != nullptr) {
         closePending_ = false;
         DestroyWindow(hwnd_);
@@ -299,46 +302,47 @@ void TfrmMain::afterMessage()
 
 void TfrmMain::SpeedButton1Click(int keypadIndex)
 {
-    entry_.SpeedButton1Click(std::size_t(keypadIndex));
+    Guarded(hwnd_, [&] { entry_.SpeedButton1Click(std::size_t(keypadIndex)); });
 }
 
 void TfrmMain::SpeedButton17Click()
 {
-    entry_.SpeedButton17Click();
+    Guarded(hwnd_, [&] { entry_.SpeedButton17Click(); });
 }
 
 void TfrmMain::SpeedButton18Click()
 {
-    if (showMemory_ && showMemory_() && !displayText().empty())
-        dial_.DialNumber();
+    Guarded(hwnd_, [&] { entry_.SpeedButton18Click(); });
 }
 
 void TfrmMain::SpeedButton19Click()
 {
-    entry_.SpeedButton19Click();
+    Guarded(hwnd_, [&] { entry_.SpeedButton19Click(); });
 }
 
 void TfrmMain::SpeedButton20Click()
 {
-    entry_.SpeedButton20Click();
+    Guarded(hwnd_, [&] { entry_.SpeedButton20Click(); });
 }
 
 void TfrmMain::Label3D1DblClick()
 {
     // The title's hint promises an About box on a double-click.
-    std::string about = Tr("TfrmMain", "Kalvoro %1\n\nA touch-tone (DTMF) dialer: type or click a number and it is "
-                                       "dialed as the tones of its keys.\n\nLicence: GPL-3.0-or-later (the GNU General "
-                                       "Public License, version 3 or any later version). Its text: %2");
-    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", KALVORO_VERSION},
-                                      std::pair<std::string, std::string>{"%2", platform::LicenceFile()}})
-        if (const auto at = about.find(mark); at != std::string::npos)
-            about.replace(at, mark.size(), value);
-    MessageBoxW(hwnd_, Widen(about).c_str(), L"Kalvoro", MB_OK);
+    Guarded(hwnd_, [&] {
+        std::string about = Tr("TfrmMain", "Kalvoro %1\n\nA touch-tone (DTMF) dialer: type or click a number and it is "
+                                           "dialed as the tones of its keys.\n\nLicence: GPL-3.0-or-later (the GNU "
+                                           "General Public License, version 3 or any later version). Its text: %2");
+        for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", KALVORO_VERSION},
+                                          std::pair<std::string, std::string>{"%2", platform::LicenceFile()}})
+            if (const auto at = about.find(mark); at != std::string::npos)
+                about.replace(at, mark.size(), value);
+        MessageBoxW(hwnd_, Widen(about).c_str(), L"Kalvoro", MB_OK);
+    });
 }
 
 void TfrmMain::TrackBarChange()
 {
-    entry_.TrackBarChange();
+    Guarded(hwnd_, [&] { entry_.TrackBarChange(); });
 }
 
 void TfrmMain::showDisplay(const std::string& text)
@@ -379,6 +383,11 @@ void TfrmMain::processMessages()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+std::optional<std::string> TfrmMain::pickFromMemory()
+{
+    return frmMem->pick();
 }
 
 void TfrmMain::closeWindow()

@@ -5,7 +5,6 @@
 // number-entry handlers and dial sequence.
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,8 @@
 #include "dialer/DialSequence.h"
 #include "dialer/MainWindowPort.h"
 #include "dialer/NumberEntry.h"
+#include "phonebook/MemoryFileLocation.h"
+#include "win32/MemDialog.h"
 #include "win32/WindowClass.h"
 
 namespace win32 {
@@ -21,7 +22,9 @@ class BalloonHints;
 
 class TfrmMain : public dialer::MainWindowPort {
 public:
-    TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string programDir, std::string userSoundDir);
+    // The Memory dialog is made with the window, over memoryFile, and reused.
+    TfrmMain(HINSTANCE instance, dialer::PlaySoundFn play, std::string programDir, std::string userSoundDir,
+             phonebook::MemoryFileLocation memoryFile = phonebook::LocateMemoryFile());
     ~TfrmMain() override;
 
     HWND handle() const { return hwnd_; }
@@ -29,8 +32,6 @@ public:
     std::wstring hintOf(HWND control) const;
     void show();
     void setDialPassBegins(dialer::PassBeginsFn passBegins) { dial_.setPassBegins(std::move(passBegins)); }
-    // The MEMORY command's dialog, shown modally; returns true when an entry was picked.
-    void setMemoryCommand(std::function<bool()> showMemory) { showMemory_ = std::move(showMemory); }
     // The Settings dialog, shown from the context menu, the system menu and F2.
     void setSettingsCommand(std::function<void()> showSettings) { showSettings_ = std::move(showSettings); }
     void ShowSettings();
@@ -54,8 +55,10 @@ public:
 
     // The display text, as the dialer holds it.
     const std::string& displayText() const { return dial_.displayText(); }
-    // Puts a number handed in from outside (the command line, a pick) into the display.
+    // Puts a number handed in from the command line into the display.
     void setDisplayText(const std::string& text) { dial_.setDisplayText(text); }
+    // The Memory dialog, made with this window.
+    TfrmMem& memoryDialog() { return *frmMem; }
 
     // The redial buffer, kept by the dial sequence.
     std::string& LastNumber;
@@ -68,6 +71,7 @@ private:
     int delaySteps() const override;
     void redrawDisplay() override;
     void processMessages() override;
+    std::optional<std::string> pickFromMemory() override;
     void closeWindow() override;
 
     template <class T>
@@ -90,10 +94,8 @@ private:
     std::unique_ptr<BalloonHints> hints_;
     int lastTrackPosition_ = 18;
     bool closePending_ = false;
-    // A number handed over by a second start, placed once no pass runs.
-    std::optional<std::string> handedNumber_;
-    std::function<bool()> showMemory_;
     std::function<void()> showSettings_;
+    std::unique_ptr<TfrmMem> frmMem;
 
     dialer::DialSequence dial_;
     dialer::NumberEntry entry_;

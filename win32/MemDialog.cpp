@@ -3,9 +3,9 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <stdexcept>
+#include <utility>
 
+#include "win32/ErrorGuard.h"
 #include "win32/FormControl.h"
 #include "win32/MessageText.h"
 #include "win32/ModalLoop.h"
@@ -70,17 +70,17 @@ void KeepDrawing()
 }  // namespace
 
 TfrmMem::TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation location)
-    : owner_(owner), book_(std::move(location), KeepDrawing)
+    : owner_(owner), presenter_(*this, Tr, KeepDrawing)
 {
+    presenter_.setMemoryFile(std::move(location));
     RegisterWindowClass(instance, {kClassName, ForwardToObject<TfrmMem>});
     // The window, its controls' places and names as its definition gives them.
     CreateFixedDialog(instance, owner, kClassName, CaptionOf(ui::kContext, ui::frmMem),
                       POINT{ui::frmMem.x, ui::frmMem.y}, SIZE{ui::frmMem.width, ui::frmMem.height}, this);
     const FormControl& list = ui::ListBox;
-    ListBox = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, list.x, list.y,
-                              list.width, list.height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
-                              instance, nullptr);
+    ListBox = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, list.x, list.y,
+        list.width, list.height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance, nullptr);
     SendMessageW(ListBox, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
     SendMessageW(ListBox, LB_SETITEMHEIGHT, 0, 13);
     // Its whole lines were counted at the font's own item height when it was
@@ -106,114 +106,91 @@ TfrmMem::~TfrmMem()
         DestroyWindow(hwnd_);
 }
 
-int TfrmMem::showModal()
+std::optional<std::string> TfrmMem::pick()
 {
     result_ = 0;
-    picked_.clear();
     PlaceOnOwnersScreen(hwnd_, owner_, POINT{231, 108});
-    guarded([this] { ReloadList(); });
+    Guarded(hwnd_, [this] { presenter_.shown(); });
     SetFocus(ListBox);
-    return RunModal(hwnd_, owner_, &result_, [this](MSG& msg) { return preview(msg); });
-}
-
-template <class F>
-void TfrmMem::guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const platform::UserError& e) {
-        ShowErrorBox(hwnd_, MessageText(e.message()).c_str());
-    } catch (const std::exception& e) {
-        ShowErrorBox(hwnd_, e.what());
-    }
+    if (RunModal(hwnd_, owner_, &result_, [this](MSG& msg) { return preview(msg); }) != kOk)
+        return std::nullopt;
+    return presenter_.pickedNumber();
 }
 
 void TfrmMem::ReloadList()
 {
-    SendMessageW(ListBox, LB_RESETCONTENT, 0, 0);
-    names_ = book_.names();
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        const auto at =
-            SendMessageW(ListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(names_[i].shown).c_str()));
-        SendMessageW(ListBox, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
-    }
-    if (!names_.empty())
-        SendMessageW(ListBox, LB_SETCURSEL, 0, 0);
-}
-
-std::optional<std::size_t> TfrmMem::visibleSelection() const
-{
-    const auto at = SendMessageW(ListBox, LB_GETCURSEL, 0, 0);
-    if (at == LB_ERR)
-        return std::nullopt;
-    return std::size_t(SendMessageW(ListBox, LB_GETITEMDATA, WPARAM(at), 0));
-}
-
-const phonebook::StoredText& TfrmMem::selectedName() const
-{
-    const auto index = visibleSelection();
-    if (!index || *index >= names_.size())
-        throw std::runtime_error(Tr("TfrmMem", "List index out of bounds"));
-    return names_[*index];
+    Guarded(hwnd_, [this] { presenter_.relist(); });
 }
 
 void TfrmMem::SpeedButton1Click()
 {
-    guarded([this] {
-        frmEdit->fill({}, {});
-        if (frmEdit->showModal() != kOk)
-            return;
-        tellNotice(book_.store({}, frmEdit->name(), frmEdit->number()));
-        ReloadList();
-    });
+    Guarded(hwnd_, [this] { presenter_.add(); });
 }
 
 void TfrmMem::SpeedButton3Click()
 {
-    guarded([this] {
-        const phonebook::Entry entry = book_.entry(selectedName());
-        frmEdit->fill(entry.name.shown, entry.number.shown);
-        if (frmEdit->showModal() == kOk)
-            tellNotice(book_.store(entry, frmEdit->name(), frmEdit->number()));
-        ReloadList();
-    });
+    Guarded(hwnd_, [this] { presenter_.edit(); });
 }
 
 void TfrmMem::SpeedButton2Click()
 {
-    guarded([this] {
-        if (!visibleSelection())
-            return;
-        const phonebook::StoredText name = selectedName();
-        std::string question = Tr("TfrmMem", "Delete %1?");
-        if (const auto at = question.find("%1"); at != std::string::npos)
-            question.replace(at, 2, name.shown);
-        if (MessageBoxW(hwnd_, Widen(question).c_str(), L"Kalvoro", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
-            IDYES)
-            return;
-        const auto row = SendMessageW(ListBox, LB_GETCURSEL, 0, 0);
-        book_.remove(name);
-        ReloadList();
-        // The name that took its place, or the one before it at the end.
-        if (!names_.empty())
-            SendMessageW(ListBox, LB_SETCURSEL, WPARAM(std::min<LRESULT>(row, LRESULT(names_.size()) - 1)), 0);
-    });
-}
-
-void TfrmMem::tellNotice(const std::optional<platform::UserMessage>& notice)
-{
-    if (notice)
-        MessageBoxW(hwnd_, Widen(MessageText(*notice)).c_str(), L"Kalvoro", MB_OK | MB_ICONINFORMATION);
+    Guarded(hwnd_, [this] { presenter_.remove(); });
 }
 
 void TfrmMem::ListBoxDblClick()
 {
-    guarded([this] { pickSelected(); });
+    Guarded(hwnd_, [this] { presenter_.pick(); });
 }
 
-void TfrmMem::pickSelected()
+void TfrmMem::showNames(const std::vector<std::string>& names)
 {
-    picked_ = book_.entry(selectedName()).number.bytes;
+    SendMessageW(ListBox, LB_RESETCONTENT, 0, 0);
+    for (const std::string& name : names)
+        SendMessageW(ListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
+}
+
+void TfrmMem::selectRow(std::size_t row)
+{
+    SendMessageW(ListBox, LB_SETCURSEL, WPARAM(row), 0);
+}
+
+std::optional<std::size_t> TfrmMem::selectedRow() const
+{
+    const auto at = SendMessageW(ListBox, LB_GETCURSEL, 0, 0);
+    if (at == LB_ERR)
+        return std::nullopt;
+    return std::size_t(at);
+}
+
+std::string TfrmMem::collationLocale() const
+{
+    // The locale a sorted list box would sort by.
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    if (GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) == 0)
+        return {};
+    return Narrow(name);
+}
+
+std::optional<presenters::EditedEntry> TfrmMem::editEntry(const std::string& name, const std::string& number)
+{
+    frmEdit->fill(name, number);
+    if (frmEdit->showModal() != kOk)
+        return std::nullopt;
+    return presenters::EditedEntry{frmEdit->name(), frmEdit->number()};
+}
+
+bool TfrmMem::confirm(const std::string& question)
+{
+    return MessageBoxW(hwnd_, Widen(question).c_str(), L"Kalvoro", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void TfrmMem::tell(const std::string& notice)
+{
+    MessageBoxW(hwnd_, Widen(notice).c_str(), L"Kalvoro", MB_OK | MB_ICONINFORMATION);
+}
+
+void TfrmMem::closeWithPick()
+{
     result_ = kOk;
 }
 
@@ -221,8 +198,8 @@ bool TfrmMem::preview(MSG& msg)
 {
     if (msg.message != WM_KEYDOWN)
         return false;
-    if (msg.wParam == VK_RETURN && visibleSelection()) {
-        guarded([this] { pickSelected(); });
+    if (msg.wParam == VK_RETURN && presenter_.hasSelection()) {
+        ListBoxDblClick();
         return true;
     }
     if (msg.wParam == VK_ESCAPE) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The Memory dialog on Windows: the phone book. It lists the names of the
-// memory file, adds, edits and deletes entries through the item editor and
-// the phone book, and gives back the number of a picked entry.
+// The Memory dialog on Windows: the phone book. A thin view over the core's
+// MemoryPresenter, which lists, orders, selects, adds, edits, deletes and
+// picks; the dialog shows the list, the item editor and the boxes, and gives
+// back the number of a picked entry.
 #include <windows.h>
 
 #include <memory>
@@ -10,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "phonebook/PhoneBook.h"
+#include "phonebook/MemoryFileLocation.h"
+#include "presenters/MemoryPresenter.h"
+#include "presenters/MemoryView.h"
 #include "win32/EditDialog.h"
 #include "win32/WindowClass.h"
 
 namespace win32 {
 
-class TfrmMem {
+class TfrmMem : private presenters::MemoryView {
 public:
     TfrmMem(HINSTANCE instance, HWND owner, phonebook::MemoryFileLocation location);
-    ~TfrmMem();
+    ~TfrmMem() override;
 
-    // Shows the dialog modally: 1 (OK) with pickedNumber() set when an entry
-    // was picked, 2 (Cancel) otherwise.
-    int showModal();
-    const std::string& pickedNumber() const { return picked_; }
+    // Shows the dialog modally: the picked entry's number, none on Cancel.
+    std::optional<std::string> pick();
 
     void ReloadList();
     void SpeedButton1Click();
@@ -39,24 +40,24 @@ private:
     friend LRESULT CALLBACK ForwardToObject(HWND, UINT, WPARAM, LPARAM);
     LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp);
     bool preview(MSG& msg);
-    // The index into names_ of the item shown selected; none without one.
-    std::optional<std::size_t> visibleSelection() const;
-    const phonebook::StoredText& selectedName() const;
-    void pickSelected();
-    // What the phone book has to tell the user after a store, in a box of its own.
-    void tellNotice(const std::optional<platform::UserMessage>& notice);
-    template <class F>
-    void guarded(F&& f);
+
+    // MemoryView: only the presenter calls these.
+    void showNames(const std::vector<std::string>& names) override;
+    void selectRow(std::size_t row) override;
+    std::optional<std::size_t> selectedRow() const override;
+    std::string collationLocale() const override;
+    std::optional<presenters::EditedEntry> editEntry(const std::string& name, const std::string& number) override;
+    bool confirm(const std::string& question) override;
+    void tell(const std::string& notice) override;
+    void closeWithPick() override;
 
     HWND owner_;
     HWND hwnd_ = nullptr;
     HWND ListBox = nullptr;
     HWND SpeedButton1 = nullptr, SpeedButton2 = nullptr, SpeedButton3 = nullptr;
-    phonebook::PhoneBook book_;
     // Owned by this dialog, which is its owner window too.
     std::unique_ptr<TfrmEdit> frmEdit;
-    std::vector<phonebook::StoredText> names_;
-    std::string picked_;
+    presenters::MemoryPresenter presenter_;
     int result_ = 0;
 };
 

@@ -408,13 +408,10 @@ std::string WasapiSound::beginPass()
     // The worker's first attempt is quick; a pass right after start waits for it.
     attempted_.wait_for(lock, std::chrono::milliseconds(500), [this] { return tried_; });
     if (opened_) {
-        problemTold_ = false;
+        notice_.soundWorks();
         return {};
     }
-    if (problem_.empty() || problemTold_)
-        return {};
-    problemTold_ = true;
-    return "No sound output: " + problem_;
+    return notice_.tell(problem_);
 }
 
 bool WasapiSound::takeRequests(std::deque<Request>& into)
@@ -487,7 +484,6 @@ void WasapiSound::run()
             std::lock_guard lock(mutex_);
             problem_ = "the sound device was removed";
             opened_ = false;
-            problemTold_ = false;
         }
     }
     writer.reset();

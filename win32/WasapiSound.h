@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/OutageNotice.h"
 #include "win32/WavTone.h"
 
 namespace win32 {
@@ -71,7 +72,7 @@ private:
     std::string problem_;
     bool opened_ = false;
     bool tried_ = false;  // the worker has tried to open the output at least once
-    bool problemTold_ = false;
+    platform::OutageNotice notice_;
     bool reopenAsked_ = false;  // a pass asked the worker to try a lost output again
     const std::string deviceId_;
     std::optional<std::string> missingDevice_;  // guarded by mutex_

@@ -14,13 +14,11 @@
 
 #include "dialer/CommandLineNumber.h"
 #include "dialer/DialCommand.h"
-#include "phonebook/MemoryFileLocation.h"
 #include "platform/ProgramDir.h"
 #include "platform/UserDataDir.h"
 #include "settings/SettingsFile.h"
 #include "win32/DialWithoutWindow.h"
 #include "win32/MainWindow.h"
-#include "win32/MemDialog.h"
 #include "win32/MessageText.h"
 #include "win32/ModalLoop.h"
 #include "win32/SettingsDialog.h"
@@ -99,7 +97,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         }
         const std::string problem = sound->beginPass();
         if (!problem.empty())
-            win32::ShowErrorBox(frmMain.handle(), problem.c_str());
+            win32::ShowErrorBox(frmMain.handle(), win32::SoundProblemText(problem).c_str());
         // Told once: the output stays on the default until the endpoint is back.
         if (const std::optional<std::string> missing = sound->takeDeviceNotice()) {
             onDefaultInstead = true;
@@ -116,14 +114,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
             sound.emplace(chosenDevice);
         });
     frmMain.setSettingsCommand([&settingsDialog] { settingsDialog.showModal(); });
-    // Created once and reused, as the main window's own.
-    win32::TfrmMem frmMem(instance, frmMain.handle(), phonebook::LocateMemoryFile());
-    frmMain.setMemoryCommand([&frmMem, &frmMain] {
-        if (frmMem.showModal() != 1)
-            return false;
-        frmMain.setDisplayText(frmMem.pickedNumber());
-        return true;
-    });
     if (number)
         frmMain.setDisplayText(*number);
     frmMain.show();

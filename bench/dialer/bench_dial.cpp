@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@ public:
     int delaySteps() const override { return trackBar; }
     void redrawDisplay() override {}
     void processMessages() override {}
+    std::optional<std::string> pickFromMemory() override { return std::nullopt; }
     void closeWindow() override {}
 };
 

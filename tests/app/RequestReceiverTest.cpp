@@ -57,8 +57,8 @@ TEST(RequestReceiver, ANumberArrivingDuringAPassWaitsForItsEnd)
     EXPECT_EQ(played, (std::vector<std::string>{"1.wav", "2.wav", "3.wav"}));
     EXPECT_EQ(displayAtPause, (std::vector<std::string>{"123", "123", "123"}));
     EXPECT_EQ(window.LastNumber, "123");
-    EXPECT_EQ(window.displayText(), "");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.displayText() == "777"; }, 2000));
+    // The newest number is shown as the pass ends, and stays.
+    EXPECT_EQ(window.displayText(), "777");
     QTest::qWait(150);
     EXPECT_EQ(window.displayText(), "777");
     EXPECT_EQ(played.size(), 3u);

@@ -5,6 +5,7 @@
 // actions at chosen rounds.
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -25,6 +26,9 @@ public:
     int trackBar = 18;
     int closeCount = 0;
     int redrawCount = 0;
+    // What the Memory dialog gives back (none: Cancel), and how often it was shown.
+    std::optional<std::string> memoryPick;
+    int memoryShown = 0;
     // Every call the dialer makes into the window, counted.
     mutable int calls = 0;
     int messageRounds = 0;
@@ -74,6 +78,13 @@ public:
         script_.erase(it);
         for (auto& action : actions)
             action();
+    }
+    std::optional<std::string> pickFromMemory() override
+    {
+        ++calls;
+        ++memoryShown;
+        log.push_back("memory");
+        return memoryPick;
     }
     void closeWindow() override
     {

@@ -220,6 +220,27 @@ TEST_F(Dialogs, ListSortedNeutrallyWhenTheLocaleNamesNoLanguage)
     QLocale::setDefault(before);
 }
 
+// The list shows the core's order for the user's language: in Czech, Č is a
+// letter after C and CH one after H.
+TEST_F(Dialogs, ListShowsTheCoresOrderForTheUsersLanguage)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+    for (const char* name : {"Hana", "chalupa",
+                             "\xC4\x8C"
+                             "apek",
+                             "Cyril", "2 Pavel", "anna", "Anna"})
+        Book(path).StoreEntry(name, "1");
+    RunScript({[&] {
+        EXPECT_EQ(Items(ListBox),
+                  QStringList({"2 Pavel", "anna", "Cyril", QString::fromUtf8("Čapek"), "Hana", "chalupa"}));
+        EXPECT_EQ(ListBox->currentRow(), 0);
+        QTest::keyClick(ListBox, Qt::Key_Escape);
+    }});
+    EXPECT_EQ(mem->exec(), mrCancel);
+    QLocale::setDefault(before);
+}
+
 // A click below the names keeps the selection shown, and Enter picks that one.
 TEST_F(Dialogs, ClickBelowTheNamesKeepsTheSelectionEnterActsOn)
 {

@@ -78,6 +78,34 @@ TEST(Win32Texts, EveryTextTheWindowsAskForIsTranslatedToCzech)
     EXPECT_GT(asked, 20) << "the windows' texts were not found in win32/*.cpp and forms/*.ui";
 }
 
+// The texts the core words for both faces (marked for Qt's extractor in
+// presenters/), which the Windows face looks up in the same catalogue.
+TEST(Win32Texts, EveryTextTheCoreSaysIsTranslatedToCzech)
+{
+    const auto catalog = win32::TranslationCatalog::FromTs(ReadAll(KALVORO_SOURCE_DIR "/translations/kalvoro_cs.ts"));
+    const std::regex mark(R"re(QT_TRANSLATE_NOOP\(\s*"([^"]+)",\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\))re");
+    const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+    int asked = 0;
+    for (const auto& file : std::filesystem::directory_iterator(KALVORO_SOURCE_DIR "/presenters")) {
+        if (file.path().extension() != ".cpp")
+            continue;
+        const std::string text = ReadAll(file.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), mark); it != std::sregex_iterator(); ++it) {
+            // Adjacent literals are one text.
+            std::string source;
+            const std::string literals = (*it)[2];
+            for (auto l = std::sregex_iterator(literals.begin(), literals.end(), literal); l != std::sregex_iterator();
+                 ++l)
+                source += (*l)[1];
+            source = std::regex_replace(source, std::regex(R"(\\(.))"), "$1");
+            EXPECT_TRUE(catalog.has((*it)[1].str(), source))
+                << file.path().filename() << ": " << (*it)[1] << " \"" << source << "\" has no Czech translation";
+            ++asked;
+        }
+    }
+    EXPECT_GT(asked, 15) << "the core's texts were not found in presenters/*.cpp";
+}
+
 TEST(Win32Texts, CatalogueReadsTheTsFormat)
 {
     const char* ts = R"(<?xml version="1.0" encoding="utf-8"?>

@@ -8,16 +8,20 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "presenters/NameOrder.h"
+#include "tests/presenters/CrossFaceBook.h"
 #include "tests/support/SliderKeyTable.h"
 #include "win32/EditDialog.h"
 #include "win32/MainWindow.h"
 #include "win32/MemDialog.h"
+#include "win32/Text.h"
 
 namespace {
 
@@ -285,6 +289,96 @@ TEST(Win32Memory, FirstStoreOfAMovedPhoneBookSaysWhereItLives)
     }
     EXPECT_EQ(bytes, "[Memory]\r\nAnna=1\r\nPetr=1\r\n");
     std::filesystem::remove_all(dir);
+}
+
+// A fresh folder of this test's own, removed at the end.
+struct TestFolder {
+    std::filesystem::path path;
+    explicit TestFolder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + std::to_string(GetCurrentProcessId())))
+    {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TestFolder() { std::filesystem::remove_all(path); }
+};
+
+void WriteBook(const std::filesystem::path& file, const std::vector<std::string>& names, const char* number)
+{
+    std::string bytes = "[Memory]\r\n";
+    for (const std::string& name : names)
+        bytes += name + "=" + number + "\r\n";
+    FILE* f = _wfopen(file.c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::vector<std::string> ListedNames(HWND list)
+{
+    std::vector<std::string> names;
+    const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row) {
+        std::wstring text(std::size_t(SendMessageW(list, LB_GETTEXTLEN, WPARAM(row), 0)), L'\0');
+        SendMessageW(list, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(text.data()));
+        names.push_back(win32::Narrow(text));
+    }
+    return names;
+}
+
+// The list shows the core's order for the session's locale, not one of its own.
+TEST(Win32Memory, ListShowsTheCoresOrderWithTheFirstSelected)
+{
+    InitControls();
+    const TestFolder dir("kalvoro-order-");
+    const auto file = dir.path / "Kalvoro.mem";
+    WriteBook(file, crossface::BookNames(), "1");
+    win32::TfrmMem mem(GetModuleHandleW(nullptr), nullptr, {win32::Narrow(file.wstring()), {}, false});
+    mem.ReloadList();
+    const HWND list = GetDlgItem(mem.handle(), 10);
+    wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
+    GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH);
+    const bool czech = presenters::CollationFor(win32::Narrow(locale)) == presenters::Collation::Czech;
+    EXPECT_EQ(ListedNames(list), czech ? crossface::CzechOrder() : crossface::NeutralOrder());
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+}
+
+// MEMORY on the main window: the name picked with Enter puts its number in the
+// display and it is dialed; Escape leaves the display as it was.
+TEST(Win32MainWindow, MemoryPickIsShownAndDialed)
+{
+    InitControls();
+    const TestFolder dir("kalvoro-pick-");
+    const auto file = dir.path / "Kalvoro.mem";
+    WriteBook(file, {"Petr"}, "12");
+    std::vector<std::string> played;
+    win32::TfrmMain window(GetModuleHandleW(nullptr),
+                           [&](const std::string& path) { played.push_back(path.substr(path.size() - 5)); }, "", "",
+                           {win32::Narrow(file.wstring()), {}, false});
+    window.show();
+    window.setDisplayText("9");
+    for (const UINT key : {UINT(VK_ESCAPE), UINT(VK_RETURN)}) {
+        steps.clear();
+        nextStep = 0;
+        steps.push_back([key] {
+            const HWND mem = FindWindowW(L"TfrmMem", nullptr);
+            ASSERT_NE(mem, nullptr);
+            const HWND list = GetDlgItem(mem, 10);
+            PostMessageW(list, WM_KEYDOWN, key, 1);
+            PostMessageW(list, WM_KEYUP, key, 0xC0000001);
+        });
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, RunStep);
+        window.SpeedButton18Click();
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(nextStep, steps.size());
+        if (key == VK_ESCAPE) {
+            EXPECT_TRUE(played.empty());
+            EXPECT_EQ(window.displayText(), "9");
+        }
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"1.wav", "2.wav"}));
+    EXPECT_EQ(window.LastNumber, "12");
+    EXPECT_EQ(window.displayText(), "");
 }
 
 }  // namespace
