@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialer/DialCommand.h"
+#include "radio/PttSettings.h"
 
 struct CommandLine {
     // Set when the program is to print `output` and end with `exitCode`
@@ -25,7 +26,13 @@ struct CommandLine {
 
     // Set when the program is to dial without a window and end.
     std::optional<dialer::DialCommand> dial;
+
+    // The radio's keying for this run (--ptt and its companions), when given.
+    std::optional<radio::PttSettings> ptt;
 };
+
+// Why a keying option cannot be taken, in the user's language.
+QString PttErrorText(const radio::PttError& error);
 
 // Why a dial command cannot be run, in the user's language.
 QString DialCommandErrorText(const dialer::DialCommandError& error);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ReleaseOnSignal.h"
 #include "dialer/KeyLetter.h"
 #include "forms/MessageText.h"
 #include "platform/ProgramDir.h"
@@ -20,6 +21,8 @@
 #include "platform/SoundTexts.h"
 #include "platform/ToneRender.h"
 #include "platform/UserDataDir.h"
+#include "radio/Keyer.h"
+#include "radio/Transmitter.h"
 
 namespace {
 
@@ -88,7 +91,18 @@ QString soundProblem(const std::string& problem)
     return SoundProblemText(problem);
 }
 
-int send(const dialer::DialCommand& command, const Tones& tones)
+QString keyingFailed(const std::string& why)
+{
+    return QCoreApplication::translate("Radio", "The radio could not be keyed: %1").arg(QString::fromStdString(why));
+}
+
+QString timedOut(int seconds)
+{
+    return QCoreApplication::translate("Radio", "Transmit time-out: the radio was released after %n s", nullptr,
+                                       seconds);
+}
+
+int send(const dialer::DialCommand& command, const Tones& tones, const std::optional<radio::PttSettings>& ptt)
 {
     // The reason is told here, once, not also by the service.
     platform::SoundService sound(platform::SoundService::Timing::Ahead, platform::SoundService::ConsoleNotice::Quiet);
@@ -96,10 +110,36 @@ int send(const dialer::DialCommand& command, const Tones& tones)
         return fail(soundProblem(sound.beginPass()));
     if (const std::string problem = sound.beginPass(); !problem.empty())
         return fail(soundProblem(problem));
+    std::unique_ptr<radio::Transmitter> transmitter;
+    if (ptt && ptt->method != radio::PttMethod::None) {
+        std::string why;
+        std::unique_ptr<radio::Keyer> keyer = radio::MakeKeyer(*ptt, why);
+        if (!keyer)
+            return fail(keyingFailed(why));
+        transmitter = std::make_unique<radio::Transmitter>(std::move(keyer), *ptt);
+        radio::Transmitter* const tx = transmitter.get();
+        SetReleaseOnSignal([tx] { tx->releaseForGood(); });
+        // Nothing is sounded that the radio would not send.
+        if (const std::string why = transmitter->keyForPass(); !why.empty()) {
+            SetReleaseOnSignal({});
+            return fail(keyingFailed(why));
+        }
+    }
     Clock::time_point lastCall;
+    bool lost = false;
     dialer::PlayPlan(command.plan, [&](char display) {
+        if (lost || (transmitter && transmitter->timedOut()))
+            return;
         lastCall = Clock::now();
         sound.play(tonePath(display));
+        if (!transmitter)
+            return;
+        if (!sound.hasDevice()) {
+            lost = true;
+            transmitter->releaseNow();
+        } else if (const auto heard = sound.lastToneHeardBy()) {
+            transmitter->toneHeardUntil(*heard);
+        }
     });
     // Heard, not just written: the last tone's end where the output placed it,
     // and a margin for what the server holds.
@@ -107,9 +147,25 @@ int send(const dialer::DialCommand& command, const Tones& tones)
         double(tones.at(command.plan.tones.back().display)->size()) / platform::kToneRate));
     const auto queue = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(double(sound.deviceBufferFrames()) / std::max(sound.deviceRate(), 1)));
-    std::this_thread::sleep_until(lastCall + sound.startLatency() + lastLength + queue + kHeardMargin);
+    const Clock::time_point heardBy = lastCall + sound.startLatency() + lastLength + queue + kHeardMargin;
+    if (transmitter) {
+        // Released the tail after the output's own account of the last tone's
+        // end; where it has none, after the estimate above.
+        const std::optional<Clock::time_point> placed = sound.lastToneHeardBy();
+        transmitter->toneHeardUntil(placed ? *placed : heardBy);
+        transmitter->passEnded();
+    }
+    std::this_thread::sleep_until(heardBy);
+    if (transmitter) {
+        transmitter->waitUntilReleased(std::chrono::milliseconds(ptt->tailMs) + std::chrono::seconds(5));
+        const bool wasTimedOut = transmitter->timedOut();
+        transmitter.reset();
+        SetReleaseOnSignal({});
+        if (wasTimedOut)
+            return fail(timedOut(ptt->timeOutS));
+    }
     // An output lost on the way means the tones were not all heard.
-    if (!sound.hasDevice())
+    if (lost || !sound.hasDevice())
         return fail(soundProblem(sound.beginPass()));
     std::this_thread::sleep_for(command.plan.trailingPause);
     return 0;
@@ -117,7 +173,7 @@ int send(const dialer::DialCommand& command, const Tones& tones)
 
 }  // namespace
 
-int RunDialCommand(const dialer::DialCommand& command)
+int RunDialCommand(const dialer::DialCommand& command, const std::optional<radio::PttSettings>& ptt)
 {
     Tones tones;
     std::string unreadable;
@@ -126,7 +182,7 @@ int RunDialCommand(const dialer::DialCommand& command)
                         .arg(QString::fromStdString(unreadable)));
     switch (command.mode) {
     case dialer::DialMode::Wav: return writeWav(command, tones);
-    case dialer::DialMode::Send: return send(command, tones);
+    case dialer::DialMode::Send: return send(command, tones, ptt);
     case dialer::DialMode::None: break;
     }
     return 0;

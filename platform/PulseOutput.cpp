@@ -71,6 +71,10 @@ struct PulseOutput::State {
     std::atomic<std::uint64_t> requests{0};
     std::atomic<std::uint64_t> underruns{0};
     std::atomic<std::int64_t> lastLatencyNs{0};
+    // The sink's own latency behind where the server reads, as it last told;
+    // and when the latest tone will have been heard to its end.
+    std::atomic<std::int64_t> sinkLatencyUs{0};
+    std::atomic<std::int64_t> lastHeardNs{0};
 
     // Under the loop's lock. Frames count from the stream's start; we are its
     // only writer, so where the server's write position is, we know exactly.
@@ -231,6 +235,7 @@ struct PulseOutput::State {
         if (info != nullptr && info->read_index_corrupt == 0) {
             self->readAtRequest = info->read_index / kFrameBytes;
             self->requestedAt = Clock::now();
+            self->sinkLatencyUs.store(static_cast<std::int64_t>(info->sink_usec));
         }
         self->timingArrived = true;
         pa_threaded_mainloop_signal(self->loop, 0);
@@ -484,6 +489,7 @@ struct PulseOutput::State {
             return;
         }
         const std::int64_t readFrame = info->read_index / kFrameBytes;
+        self->sinkLatencyUs.store(static_cast<std::int64_t>(info->sink_usec));
         // Our estimate of where the server reads may only run ahead of what the
         // server says by the cycle it reads in; further ahead (requests that
         // told of a queue longer than we asked for), every tone placed on its
@@ -677,6 +683,8 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
     const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                                     static_cast<double>(placed->start - readFrame) / kRate));
     s.noteLastEnd(now, readFrame);
+    s.lastHeardNs.store(
+        (s.lastToneEnds + std::chrono::microseconds(s.sinkLatencyUs.load())).time_since_epoch().count());
     const auto latency = startsAt - calledAt;
     s.lastLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(latency).count());
     if (late)
@@ -705,6 +713,11 @@ bool PulseOutput::lost() const
 bool PulseOutput::idle() const
 {
     return state_->corked.load();
+}
+
+PulseOutput::Clock::time_point PulseOutput::lastToneHeardBy() const
+{
+    return Clock::time_point(Clock::duration(state_->lastHeardNs.load()));
 }
 
 Clock::duration PulseOutput::lead() const

@@ -55,6 +55,9 @@ public:
     bool idle() const;
 
     Clock::duration lead() const;
+    // When the latest tone will have been heard to its end: its end in the
+    // queue, told from where the server reads, and the sink's own latency.
+    Clock::time_point lastToneHeardBy() const;
     int bufferFrames() const;
 
     struct Counts {

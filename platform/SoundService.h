@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -65,6 +66,10 @@ public:
     // From play() to the sound's first sample entering the stream (Exact timing),
     // or to the sound's start as placed in the server's queue (Ahead).
     std::chrono::nanoseconds startLatency() const;
+    // When the latest tone played will have been heard to its end, as the
+    // output placed it (a radio keyed for it is released after this). None
+    // before a tone reached an output.
+    std::optional<std::chrono::steady_clock::time_point> lastToneHeardBy() const;
     // True while the output goes through a sound server with libpulse.
     bool viaSoundServer() const;
     // Through a sound server: true while the stream is corked after a silence,
