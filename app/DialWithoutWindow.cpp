@@ -37,6 +37,8 @@ constexpr auto kOpenWait = 6s;
 // (which the server may still hold in front of it): the sink's own latency
 // and a margin for a busy machine.
 constexpr auto kHeardMargin = 200ms;
+// A sound server answers the timing request behind a tone within this.
+constexpr auto kServerReply = 30ms;
 
 int fail(const QString& why)
 {
@@ -150,7 +152,9 @@ int send(const dialer::DialCommand& command, const Tones& tones, const std::opti
     const Clock::time_point heardBy = lastCall + sound.startLatency() + lastLength + queue + kHeardMargin;
     if (transmitter) {
         // Released the tail after the output's own account of the last tone's
-        // end; where it has none, after the estimate above.
+        // end (the server's reply behind the tone makes it exact, a few
+        // milliseconds on); where it has none, after the estimate above.
+        std::this_thread::sleep_for(kServerReply);
         const std::optional<Clock::time_point> placed = sound.lastToneHeardBy();
         transmitter->toneHeardUntil(placed ? *placed : heardBy);
         transmitter->passEnded();

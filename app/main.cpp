@@ -219,9 +219,12 @@ int main(int argc, char* argv[])
                     return false;
                 },
                 [tx, &openSound] {
+                    // By now the server has said where it read behind the
+                    // last tone: its account replaces the estimates.
                     if (const auto heard = openSound().lastToneHeardBy())
-                        tx->toneHeardUntil(*heard);
-                    tx->passEnded();
+                        tx->passEnded(*heard);
+                    else
+                        tx->passEnded();
                 });
         }
     }

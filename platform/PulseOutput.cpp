@@ -503,6 +503,14 @@ struct PulseOutput::State {
         }
         const std::int64_t readsNow = std::max(self->readEstimate(now), readFrame);
         const ToneTimeline::Change change = self->timeline.arrived(tone, readFrame, readsNow);
+        // When the latest tone is heard, told from where the server itself
+        // says it reads, not from our estimate, which may run ahead of it.
+        self->lastHeardNs.store((now +
+                                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                     static_cast<double>(self->timeline.lastEnd() - readFrame) / kRate)) +
+                                 std::chrono::microseconds(static_cast<std::int64_t>(info->sink_usec)))
+                                    .time_since_epoch()
+                                    .count());
         if (!change.rewrite)
             return;
         self->writeSpan(change.from, change.until);

@@ -111,6 +111,15 @@ bool Transmitter::waitUntilReleased(std::chrono::milliseconds wait)
     return wake_.wait_for(lock, wait, [&] { return !keyed_ && !wantKeyed_; });
 }
 
+void Transmitter::passEnded(Clock::time_point heardBy)
+{
+    {
+        std::lock_guard lock(mutex_);
+        heardUntil_ = heardBy;
+    }
+    passEnded();
+}
+
 bool Transmitter::releaseForGood(std::chrono::milliseconds wait)
 {
     std::unique_lock lock(mutex_);
@@ -154,7 +163,7 @@ void Transmitter::run()
             releaseAt_.reset();
         }
         bool timedOutNow = false;
-        if (keyed_ && wantKeyed_ && now >= keyedSince_ + std::chrono::seconds(settings_.timeOutS)) {
+        if (keyed_ && wantKeyed_ && now >= timeOutFrom_ + std::chrono::seconds(settings_.timeOutS)) {
             wantKeyed_ = false;
             timedOut_ = true;
             timedOutNow = true;
@@ -165,6 +174,8 @@ void Transmitter::run()
             const bool target = wantKeyed_;
             lock.unlock();
             std::string why;
+            // The time-out counts from the asking: a slow rig does not lengthen it.
+            const auto asked = Clock::now();
             if (!opened) {
                 why = keyer_ ? keyer_->open() : openFailure;
                 opened = why.empty();
@@ -180,6 +191,7 @@ void Transmitter::run()
                 keyed_ = target;
                 retryAt.reset();
                 if (target) {
+                    timeOutFrom_ = asked;
                     keyedSince_ = Clock::now();
                     heardUntil_ = keyedSince_;
                 } else {
@@ -217,7 +229,7 @@ void Transmitter::run()
         if (releaseAt_ && passes_ == 0)
             next = next ? std::min(*next, *releaseAt_) : *releaseAt_;
         if (keyed_ && wantKeyed_) {
-            const auto out = keyedSince_ + std::chrono::seconds(settings_.timeOutS);
+            const auto out = timeOutFrom_ + std::chrono::seconds(settings_.timeOutS);
             next = next ? std::min(*next, out) : out;
         }
         if (next)

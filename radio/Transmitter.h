@@ -48,6 +48,9 @@ public:
     // The pass has played its last tone: released the tail after it is heard,
     // unless another pass begins first.
     void passEnded();
+    // The same, where the caller knows better when its last tone is heard:
+    // `heardBy` replaces what the tones said.
+    void passEnded(Clock::time_point heardBy);
     // Released now; the next pass keys again (the sound output failed).
     void releaseNow();
     // Waits until the radio is released (the tail of the last pass has
@@ -78,7 +81,8 @@ private:
     bool keyed_ = false;
     bool timedOut_ = false;
     int passes_ = 0;
-    Clock::time_point keyedSince_{};
+    Clock::time_point keyedSince_{};   // the rig said it was keyed: the lead-in counts from here
+    Clock::time_point timeOutFrom_{};  // it was asked to key: the time-out counts from here
     Clock::time_point heardUntil_{};
     std::optional<Clock::time_point> releaseAt_;
     std::string failure_;              // why the last keying failed

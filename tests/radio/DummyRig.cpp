@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -110,9 +111,36 @@ int DummyRig::keyed() const
     return keyed;
 }
 
+long long DummyRig::releaseTakes() const
+{
+    const int s = connectTo(address_);
+    if (s < 0)
+        return 0;
+    const auto ask = [s](const char* line) {
+        std::string reply;
+        if (::send(s, line, std::strlen(line), MSG_NOSIGNAL) <= 0)
+            return reply;
+        char c = 0;
+        while (::recv(s, &c, 1, 0) == 1 && c != '\n')
+            reply += c;
+        return reply;
+    };
+    long long least = -1;
+    for (int i = 0; i < 3; ++i) {
+        ask("T 1\n");
+        const auto from = Clock::now();
+        ask("T 0\n");
+        const long long took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
+        least = least < 0 ? took : std::min(least, took);
+    }
+    ::close(s);
+    return least;
+}
+
 KeyWatch::KeyWatch(const std::string& address) : thread_([this, address] { run(address); })
 {
-    while (first_.load() == -1 && !stop_.load())
+    const auto until = Clock::now() + 5s;
+    while (first_.load() == -1 && !stop_.load() && Clock::now() < until)
         std::this_thread::sleep_for(1ms);
 }
 

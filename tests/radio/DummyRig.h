@@ -28,6 +28,9 @@ public:
     const std::string& why() const { return why_; }
     // Asks "t" on a connection of its own; -1 when it does not answer.
     int keyed() const;
+    // How long the rig takes to answer "T 0" after "T 1", in ms (the least of
+    // a few tries): the rig's own part of a release.
+    long long releaseTakes() const;
 
 private:
     soundtest::ChildProcess rigctld_;

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,6 +97,16 @@ struct Bench {
         options.outputPath = (folder / "program.out").string();
         return options;
     }
+    // The sink's latency as the server tells it ("Latency: N usec").
+    std::chrono::microseconds sinkLatency() const
+    {
+        std::string sinks;
+        server->pactl({"list", "sinks"}, &sinks);
+        const std::size_t at = sinks.find("Latency: ");
+        if (at == std::string::npos)
+            return std::chrono::microseconds(0);
+        return std::chrono::microseconds(std::atoll(sinks.c_str() + at + 9));
+    }
     std::string said() const
     {
         std::ifstream in(folder / "program.out");
@@ -128,6 +139,9 @@ std::string passKeyedAroundItsTones(const std::string& sequence, int leadIn, int
     std::string fault;
     if (bench.rig->keyed() != 0)
         fault += "the rig was keyed before the run; ";
+    // Hamlib answers "T 0" only once the rig is off, some 50 ms on: asked
+    // in time, the rig still shows keyed that long.
+    const long long rigRelease = bench.rig->releaseTakes();
     radiotest::KeyWatch watch(bench.rig->address());
     const auto from = Clock::now();
     std::string output;
@@ -156,18 +170,22 @@ std::string passKeyedAroundItsTones(const std::string& sequence, int leadIn, int
         return fault + "keyed and released " + std::to_string(changes.size()) + " times";
     if (tones.empty())
         return fault + "no tone heard";
-    const auto firstOnset = bench.recording->timeOf(offset + tones.front().start);
-    const auto lastEnd = bench.recording->timeOf(offset + tones.back().end);
+    // The monitor has a tone when the sink takes it; it is heard the sink's
+    // own latency later, as the server tells it.
+    const auto sinkLatency = bench.sinkLatency();
+    const auto firstOnset = bench.recording->timeOf(offset + tones.front().start) + sinkLatency;
+    const auto lastEnd = bench.recording->timeOf(offset + tones.back().end) + sinkLatency;
     const long long lead = msBetween(changes[0].at, firstOnset);
     const long long after = msBetween(lastEnd, changes[1].at);
-    std::printf("%s, lead-in %d, tail %d: keyed %lld ms before the first tone, released %lld ms after the last\n",
-                sequence.c_str(), leadIn, tail, lead, after);
+    std::printf("%s, lead-in %d, tail %d: keyed %lld ms before the first tone, released %lld ms after the last "
+                "(sink latency %lld us, the rig takes %lld ms to release)\n",
+                sequence.c_str(), leadIn, tail, lead, after, static_cast<long long>(sinkLatency.count()), rigRelease);
     std::fflush(stdout);
     if (lead < leadIn)
         fault += "keyed only " + std::to_string(lead) + " ms before the first tone; ";
     if (after < tail)
         fault += "released " + std::to_string(after) + " ms after the last tone ended; ";
-    if (after > tail + 50)
+    if (after > tail + 50 + rigRelease)
         fault += "released " + std::to_string(after) + " ms after the last tone ended; ";
     return fault;
 }
@@ -221,7 +239,7 @@ TEST(RigctldKeying, ReleasedWhenTheProgramIsEndedMidPass)
                     return std::string("still keyed 3 s after the signal");
                 const std::vector<radiotest::KeyChange> changes = watch.changes();
                 std::printf("released %lld ms after the signal\n", msBetween(sent, changes.back().at));
-                const int status = program.stop(SIGKILL, 3000ms);
+                const int status = program.stop(0, 3000ms);
                 if (!WIFSIGNALED(status) || WTERMSIG(status) != sig)
                     fault += "did not end by the signal (status " + std::to_string(status) + "); ";
                 if (msBetween(sent, changes.back().at) > 500)
@@ -246,7 +264,9 @@ TEST(RigctldKeying, TheTimeOutReleasesAndTheProgramSaysSo)
                 const std::vector<radiotest::KeyChange> changes = watch.changes();
                 const long long keyedFor = msBetween(changes[0].at, changes.back().at);
                 std::printf("released %lld ms after it was keyed, time-out 1 s\n", keyedFor);
-                if (keyedFor < 1000 || keyedFor > 1050)
+                // Counted from the asking; the rig takes some 15 ms to key
+                // and 50 ms to release, so it shows a little less or more.
+                if (keyedFor < 950 || keyedFor > 1100)
                     fault += "released after " + std::to_string(keyedFor) + " ms; ";
                 const int status = program.stop(0, 10000ms);
                 if (!WIFEXITED(status) || WEXITSTATUS(status) != 1)
@@ -272,18 +292,14 @@ TEST(RigctldKeying, ARunKilledWhileKeyedIsReleasedByTheNextStart)
             if (bench.rig->keyed() != 1)
                 return std::string("the rig was not left keyed by the crash: nothing to show");
             std::string output;
-            const auto start = Clock::now();
             const int status = soundtest::ChildProcess::run(bench.program({"--version"}), kWatchdog, &output);
             if (!watch.waitFor(false, 1s))
                 fault += "the next start left it keyed; ";
-            else if (watch.changes().back().at > Clock::now())
-                fault += "impossible order; ";
             if (status != 0)
                 fault += "the next start ended with " + std::to_string(status) + "; ";
-            if (bench.said().find("Released the radio a crashed run left keyed: rigctld:" + bench.rig->address()) ==
+            if (output.find("kalvoro: Released the radio a crashed run left keyed: rigctld:" + bench.rig->address()) ==
                 std::string::npos)
-                fault += "said \"" + bench.said() + "\"; ";
-            (void)start;
+                fault += "said \"" + output + "\"; ";
             return fault;
         });
     });
@@ -302,16 +318,17 @@ TEST(RigctldKeying, ARigThatCannotBeKeyedSendsNothing)
         const std::string address = bench.rig->address();
         bench.rig.reset();
         const auto from = Clock::now();
-        const int status =
-            soundtest::ChildProcess::run(bench.program({"--send", "55", "--ptt", "rigctld:" + address}), kWatchdog);
+        std::string output;
+        const int status = soundtest::ChildProcess::run(bench.program({"--send", "55", "--ptt", "rigctld:" + address}),
+                                                        kWatchdog, &output);
         const auto ended = Clock::now();
         std::this_thread::sleep_for(300ms);
         const std::vector<int16_t> heard = bench.recording->piece(from, ended + 200ms);
         std::string fault;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 1)
+        if (status != 1)
             fault += "status " + std::to_string(status) + "; ";
-        if (!bench.said().starts_with("kalvoro: The radio could not be keyed: rigctld at " + address))
-            fault += "said \"" + bench.said() + "\"; ";
+        if (!output.starts_with("kalvoro: The radio could not be keyed: rigctld at " + address))
+            fault += "said \"" + output + "\"; ";
         if (!soundtest::findTones(heard, kRate).empty())
             fault += "sounded the pass anyway; ";
         return fault;
