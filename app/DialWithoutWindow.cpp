@@ -100,8 +100,7 @@ QString keyingFailed(const std::string& why)
 
 QString timedOut(int seconds)
 {
-    return QCoreApplication::translate("Radio", "Transmit time-out: the radio was released after %n s", nullptr,
-                                       seconds);
+    return QCoreApplication::translate("Radio", "Transmit time-out: the radio was released after %1 s").arg(seconds);
 }
 
 int send(const dialer::DialCommand& command, const Tones& tones, const std::optional<radio::PttSettings>& ptt)

@@ -191,8 +191,9 @@ int main(int argc, char* argv[])
                 QMetaObject::invokeMethod(
                     qApp,
                     [seconds] {
-                        ShowErrorBox(QCoreApplication::translate(
-                            "Radio", "Transmit time-out: the radio was released after %n s", nullptr, seconds));
+                        ShowErrorBox(
+                            QCoreApplication::translate("Radio", "Transmit time-out: the radio was released after %1 s")
+                                .arg(seconds));
                     },
                     Qt::QueuedConnection);
             };
