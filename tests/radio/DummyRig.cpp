@@ -170,7 +170,7 @@ void KeyWatch::run(std::string address)
                 changes_.push_back({keyed == 1, at});
             last = keyed;
         }
-        std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(4ms);
     }
     ::close(s);
 }

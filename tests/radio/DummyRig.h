@@ -2,7 +2,7 @@
 #pragma once
 // Hamlib's dummy rig behind a private rigctld on a free local port, started
 // by the test and stopped by its process id, and a watcher that asks it "t"
-// every few milliseconds and keeps when the transmitter went on and off.
+// every 4 ms or so and keeps when the transmitter went on and off.
 #include <atomic>
 #include <chrono>
 #include <mutex>
