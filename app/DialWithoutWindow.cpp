@@ -152,11 +152,11 @@ int send(const dialer::DialCommand& command, const Tones& tones, const std::opti
     if (transmitter) {
         // Released the tail after the output's own account of the last tone's
         // end (the server's reply behind the tone makes it exact, a few
-        // milliseconds on); where it has none, after the estimate above.
+        // milliseconds on; where it has none, the estimate above), or after
+        // the output shows it heard, should a starved server play it later.
         std::this_thread::sleep_for(kServerReply);
         const std::optional<Clock::time_point> placed = sound.lastToneHeardBy();
-        transmitter->toneHeardUntil(placed ? *placed : heardBy);
-        transmitter->passEnded();
+        transmitter->passEnded(placed ? *placed : heardBy, [&sound] { return sound.lastToneHeard(); });
     }
     std::this_thread::sleep_until(heardBy);
     if (transmitter) {

@@ -222,8 +222,9 @@ int main(int argc, char* argv[])
                 [tx, &openSound] {
                     // By now the server has said where it read behind the
                     // last tone: its account replaces the estimates.
-                    if (const auto heard = openSound().lastToneHeardBy())
-                        tx->passEnded(*heard);
+                    platform::SoundService* sound = &openSound();
+                    if (const auto heard = sound->lastToneHeardBy())
+                        tx->passEnded(*heard, [sound] { return sound->lastToneHeard(); });
                     else
                         tx->passEnded();
                 });

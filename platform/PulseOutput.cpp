@@ -75,6 +75,9 @@ struct PulseOutput::State {
     // and when the latest tone will have been heard to its end.
     std::atomic<std::int64_t> sinkLatencyUs{0};
     std::atomic<std::int64_t> lastHeardNs{0};
+    // When the server's requests first showed it had read past the latest
+    // tone's end (0: not yet).
+    std::atomic<std::int64_t> readPastLastEndNs{0};
 
     // Under the loop's lock. Frames count from the stream's start; we are its
     // only writer, so where the server's write position is, we know exactly.
@@ -270,6 +273,10 @@ struct PulseOutput::State {
             self->readEstimate(now) - static_cast<std::int64_t>(framesOf((now - self->requestedAt) / 100));
         self->readAtRequest = std::max(told, carried);
         self->requestedAt = now;
+        // The server asked for more after reading past the latest tone's end:
+        // it has it all, whatever our clock guessed (a starved server plays late).
+        if (self->readPastLastEndNs.load() == 0 && told >= self->timeline.lastEnd())
+            self->readPastLastEndNs.store(now.time_since_epoch().count());
         if (self->readsAtThePlayingPace && !self->corked.load() && !self->lagCheckPending && !self->catchingUp &&
             now - self->lastLagCheck >= kLagCheckEvery) {
             if (pa_operation* op = pa_stream_update_timing_info(s, &State::lagChecked, self)) {
@@ -515,6 +522,7 @@ struct PulseOutput::State {
             return;
         self->writeSpan(change.from, change.until);
         self->noteLastEnd(now, readsNow);
+        self->readPastLastEndNs.store(0);
         self->rewritten.fetch_add(1);
     }
 
@@ -691,6 +699,7 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
     const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                                     static_cast<double>(placed->start - readFrame) / kRate));
     s.noteLastEnd(now, readFrame);
+    s.readPastLastEndNs.store(0);
     s.lastHeardNs.store(
         (s.lastToneEnds + std::chrono::microseconds(s.sinkLatencyUs.load())).time_since_epoch().count());
     const auto latency = startsAt - calledAt;
@@ -721,6 +730,13 @@ bool PulseOutput::lost() const
 bool PulseOutput::idle() const
 {
     return state_->corked.load();
+}
+
+bool PulseOutput::lastToneHeard() const
+{
+    const std::int64_t past = state_->readPastLastEndNs.load();
+    return past != 0 && Clock::now() >= Clock::time_point(Clock::duration(past)) +
+                                            std::chrono::microseconds(state_->sinkLatencyUs.load());
 }
 
 PulseOutput::Clock::time_point PulseOutput::lastToneHeardBy() const

@@ -58,6 +58,9 @@ public:
     // When the latest tone will have been heard to its end: its end in the
     // queue, told from where the server reads, and the sink's own latency.
     Clock::time_point lastToneHeardBy() const;
+    // Whether the server has shown, by asking for more, that it read past the
+    // latest tone's end, and the sink's latency has passed since: heard.
+    bool lastToneHeard() const;
     int bufferFrames() const;
 
     struct Counts {

@@ -453,6 +453,14 @@ std::optional<std::chrono::steady_clock::time_point> SoundService::lastToneHeard
     return Clock::time_point(Clock::duration(ns));
 }
 
+bool SoundService::lastToneHeard() const
+{
+    if (const std::shared_ptr<PulseOutput> server = impl_->serverOutput())
+        return server->lastToneHeard();
+    const std::optional<Clock::time_point> by = lastToneHeardBy();
+    return !by || Clock::now() >= *by;
+}
+
 bool SoundService::viaSoundServer() const
 {
     return impl_->serverOutput() != nullptr;

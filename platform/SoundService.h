@@ -70,6 +70,10 @@ public:
     // output placed it (a radio keyed for it is released after this). None
     // before a tone reached an output.
     std::optional<std::chrono::steady_clock::time_point> lastToneHeardBy() const;
+    // Whether the output has shown that the latest tone was heard to its end
+    // (a server that asked for more past it); where it cannot tell (SDL),
+    // whether lastToneHeardBy has passed. Callable from any thread.
+    bool lastToneHeard() const;
     // True while the output goes through a sound server with libpulse.
     bool viaSoundServer() const;
     // Through a sound server: true while the stream is corked after a silence,

@@ -16,6 +16,10 @@ constexpr auto kKeyingWait = 5s;
 constexpr auto kReleaseRetry = 250ms;
 // The waiting pass looks up this often.
 constexpr auto kWaitStep = 5ms;
+// The output is asked this often whether the last tone was heard, for at
+// most this long after it should have been.
+constexpr auto kHeardPoll = 3ms;
+constexpr auto kHeardWait = 1s;
 
 }  // namespace
 
@@ -42,6 +46,7 @@ std::string Transmitter::keyForPass(const std::function<void()>& whileWaiting)
     timedOut_ = false;
     ++passes_;
     releaseAt_.reset();
+    heard_ = {};
     const unsigned long long before = attempts_;
     wantKeyed_ = true;
     wake_.notify_all();
@@ -102,6 +107,7 @@ void Transmitter::releaseNow()
     std::lock_guard lock(mutex_);
     wantKeyed_ = false;
     releaseAt_.reset();
+    heard_ = {};
     wake_.notify_all();
 }
 
@@ -111,11 +117,12 @@ bool Transmitter::waitUntilReleased(std::chrono::milliseconds wait)
     return wake_.wait_for(lock, wait, [&] { return !keyed_ && !wantKeyed_; });
 }
 
-void Transmitter::passEnded(Clock::time_point heardBy)
+void Transmitter::passEnded(Clock::time_point heardBy, std::function<bool()> heard)
 {
     {
         std::lock_guard lock(mutex_);
         heardUntil_ = heardBy;
+        heard_ = std::move(heard);
     }
     passEnded();
 }
@@ -126,6 +133,7 @@ bool Transmitter::releaseForGood(std::chrono::milliseconds wait)
     finished_ = true;
     wantKeyed_ = false;
     releaseAt_.reset();
+    heard_ = {};
     wake_.notify_all();
     return wake_.wait_for(lock, wait, [&] { return !keyed_; });
 }
@@ -158,7 +166,24 @@ void Transmitter::run()
         const auto now = Clock::now();
         if (stop_ && !keyed_)
             return;
-        if (passes_ == 0 && releaseAt_ && now >= *releaseAt_) {
+        // The output is asked from when the last tone should have been heard;
+        // the tail counts from when it says it was.
+        if (passes_ == 0 && releaseAt_ && heard_ && now >= heardUntil_) {
+            const std::function<bool()> heard = heard_;
+            lock.unlock();
+            const bool done = heard();
+            lock.lock();
+            if (heard_ && passes_ == 0 && releaseAt_) {
+                if (done || now >= heardUntil_ + kHeardWait) {
+                    heard_ = {};
+                    releaseAt_ = std::max(*releaseAt_, Clock::now() + std::chrono::milliseconds(settings_.tailMs));
+                } else {
+                    wake_.wait_for(lock, kHeardPoll);
+                    continue;
+                }
+            }
+        }
+        if (passes_ == 0 && releaseAt_ && !heard_ && now >= *releaseAt_) {
             wantKeyed_ = false;
             releaseAt_.reset();
         }
@@ -226,8 +251,10 @@ void Transmitter::run()
             lock.lock();
         }
         std::optional<Clock::time_point> next = retryAt;
-        if (releaseAt_ && passes_ == 0)
-            next = next ? std::min(*next, *releaseAt_) : *releaseAt_;
+        if (releaseAt_ && passes_ == 0) {
+            const Clock::time_point at = heard_ ? heardUntil_ : *releaseAt_;
+            next = next ? std::min(*next, at) : at;
+        }
         if (keyed_ && wantKeyed_) {
             const auto out = timeOutFrom_ + std::chrono::seconds(settings_.timeOutS);
             next = next ? std::min(*next, out) : out;

@@ -49,8 +49,11 @@ public:
     // unless another pass begins first.
     void passEnded();
     // The same, where the caller knows better when its last tone is heard:
-    // `heardBy` replaces what the tones said.
-    void passEnded(Clock::time_point heardBy);
+    // `heardBy` replaces what the tones said; and, given, `heard` is asked
+    // from then on (on the keying thread) until the output says the tone was
+    // heard, at most a second: the tail counts from that moment, so a sound
+    // server that plays late on a starved machine is not cut off.
+    void passEnded(Clock::time_point heardBy, std::function<bool()> heard = {});
     // Released now; the next pass keys again (the sound output failed).
     void releaseNow();
     // Waits until the radio is released (the tail of the last pass has
@@ -85,6 +88,7 @@ private:
     Clock::time_point timeOutFrom_{};  // it was asked to key: the time-out counts from here
     Clock::time_point heardUntil_{};
     std::optional<Clock::time_point> releaseAt_;
+    std::function<bool()> heard_;      // asked before the release, until it says yes
     std::string failure_;              // why the last keying failed
     unsigned long long attempts_ = 0;  // keying attempts done, to tell a fresh failure
     std::thread thread_;

@@ -187,3 +187,47 @@ TEST(Transmitter, GoingReleasesAKeyedRadioAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A sound server starved on a busy machine plays later than it said: the
+// output's word that the last tone was heard holds the radio keyed, and the
+// tail counts from then.
+TEST(Transmitter, AnOutputThatPlaysLateHoldsTheReleaseUntilItSaysTheToneWasHeard)
+{
+    const struct {
+        std::chrono::milliseconds late;
+        long long tail;
+    } cases[] = {{0ms, 100}, {300ms, 100}, {600ms, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("heard " + std::to_string(c.late.count()) + " ms late");
+        auto record = std::make_shared<Record>();
+        radio::Transmitter tx(std::make_unique<RecordingKeyer>(record), timing(0, int(c.tail)));
+        ASSERT_EQ(tx.keyForPass(), "");
+        const auto said = Clock::now() + 200ms;
+        const auto heardAt = said + c.late;
+        tx.passEnded(said, [heardAt] { return Clock::now() >= heardAt; });
+        ASSERT_TRUE(tx.waitUntilReleased(5s));
+        const std::vector<Change> changes = record->list();
+        ASSERT_EQ(changes.size(), 2u);
+        EXPECT_GE(ms(changes[1].at - heardAt), c.tail);
+        EXPECT_LE(ms(changes[1].at - heardAt), c.tail + 30);
+    }
+}
+
+// An output that never says so is waited for a second at most.
+TEST(Transmitter, AnOutputThatNeverSaysHeardIsWaitedForASecondAtMost)
+{
+    auto record = std::make_shared<Record>();
+    radio::Transmitter tx(std::make_unique<RecordingKeyer>(record), timing(0, 100));
+    ASSERT_EQ(tx.keyForPass(), "");
+    const auto said = Clock::now() + 100ms;
+    tx.passEnded(said, [] { return false; });
+    ASSERT_TRUE(tx.waitUntilReleased(5s));
+    const std::vector<Change> changes = record->list();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_GE(ms(changes[1].at - said), 1100);
+    EXPECT_LE(ms(changes[1].at - said), 1150);
+}
+
+}  // namespace
