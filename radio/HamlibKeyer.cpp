@@ -9,8 +9,9 @@ namespace {
 
 std::string hamlibWhy(int code)
 {
-    const char* text = rigerror(code);
-    std::string why = text ? text : "error";
+    // rigerror2 is the error's own text; rigerror adds Hamlib's last debug lines.
+    const char* text = rigerror2(code);
+    std::string why = text ? text : "error " + std::to_string(code);
     // Hamlib's text may end with a line break and a trace.
     if (const std::size_t end = why.find('\n'); end != std::string::npos)
         why.erase(end);
@@ -51,7 +52,9 @@ std::string HamlibKeyer::open()
         configured = setConf(rig_, "ptt_type", "CM108") && setConf(rig_, "ptt_pathname", settings_.port) &&
                      setConf(rig_, "ptt_bitnum", std::to_string(settings_.gpio - 1));
     } else {
-        configured = setConf(rig_, "rig_pathname", settings_.port);
+        // Keyed by CAT command: the rig's own transmit command, whatever else
+        // the model would key by.
+        configured = setConf(rig_, "rig_pathname", settings_.port) && setConf(rig_, "ptt_type", "RIG");
     }
     if (!configured)
         return "Hamlib does not take the port " + settings_.port;
