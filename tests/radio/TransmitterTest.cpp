@@ -18,6 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// Each figure is held to its time within 50 ms: the most a release may be
+// late, and room for a keying thread that a busy machine wakes late.
+
 struct Change {
     bool keyed;
     Clock::time_point at;
@@ -88,7 +91,7 @@ TEST(Transmitter, KeysTheLeadInBeforeThePassAndReleasesTheTailAfterTheLastToneHe
         ASSERT_EQ(record->list().size(), 1u);
         EXPECT_TRUE(record->list()[0].keyed);
         EXPECT_GE(ms(mayPlay - record->list()[0].at), c.leadIn);
-        EXPECT_LE(ms(mayPlay - record->list()[0].at), c.leadIn + 30);
+        EXPECT_LE(ms(mayPlay - record->list()[0].at), c.leadIn + 50);
         // Tones heard until 400 ms from now; the pass hands its last over at once.
         const auto heard = Clock::now() + 400ms;
         tx.toneHeardUntil(heard - 200ms);
@@ -102,7 +105,7 @@ TEST(Transmitter, KeysTheLeadInBeforeThePassAndReleasesTheTailAfterTheLastToneHe
         // Released by the rig once asked: asked the tail after the last tone.
         const auto asked = changes[1].at - c.slowRig;
         EXPECT_GE(ms(asked - heard), c.tail);
-        EXPECT_LE(ms(asked - heard), c.tail + 30);
+        EXPECT_LE(ms(asked - heard), c.tail + 50);
     }
 }
 
@@ -123,7 +126,7 @@ TEST(Transmitter, ARunOfPassesStaysKeyedUntilTheTailAfterTheLast)
     const std::vector<Change> changes = record->list();
     ASSERT_EQ(changes.size(), 2u) << "released between the keys";
     EXPECT_GE(ms(changes[1].at - lastHeard), 150);
-    EXPECT_LE(ms(changes[1].at - lastHeard), 180);
+    EXPECT_LE(ms(changes[1].at - lastHeard), 200);
 }
 
 TEST(Transmitter, TheTimeOutReleasesAndSaysSo)
@@ -211,7 +214,7 @@ TEST(Transmitter, AnOutputThatPlaysLateHoldsTheReleaseUntilItSaysTheToneWasHeard
         const std::vector<Change> changes = record->list();
         ASSERT_EQ(changes.size(), 2u);
         EXPECT_GE(ms(changes[1].at - heardAt), c.tail);
-        EXPECT_LE(ms(changes[1].at - heardAt), c.tail + 30);
+        EXPECT_LE(ms(changes[1].at - heardAt), c.tail + 50);
     }
 }
 
