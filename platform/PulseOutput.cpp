@@ -78,6 +78,12 @@ struct PulseOutput::State {
     // When the server's requests first showed it had read past the latest
     // tone's end (0: not yet).
     std::atomic<std::int64_t> readPastLastEndNs{0};
+    // Where the server's last request said it read, when, and the cycle it
+    // reads in; and where the latest tone ends: how far it may have read since.
+    std::atomic<std::int64_t> toldFrame{0};
+    std::atomic<std::int64_t> toldAtNs{0};
+    std::atomic<std::int64_t> cycleFramesNow{0};
+    std::atomic<std::int64_t> lastEndFrame{0};
 
     // Under the loop's lock. Frames count from the stream's start; we are its
     // only writer, so where the server's write position is, we know exactly.
@@ -277,6 +283,9 @@ struct PulseOutput::State {
         // it has it all, whatever our clock guessed (a starved server plays late).
         if (self->readPastLastEndNs.load() == 0 && told >= self->timeline.lastEnd())
             self->readPastLastEndNs.store(now.time_since_epoch().count());
+        self->toldFrame.store(told);
+        self->toldAtNs.store(now.time_since_epoch().count());
+        self->cycleFramesNow.store(static_cast<std::int64_t>(framesOf(self->cycle.level().request)));
         if (self->readsAtThePlayingPace && !self->corked.load() && !self->lagCheckPending && !self->catchingUp &&
             now - self->lastLagCheck >= kLagCheckEvery) {
             if (pa_operation* op = pa_stream_update_timing_info(s, &State::lagChecked, self)) {
@@ -523,6 +532,7 @@ struct PulseOutput::State {
         self->writeSpan(change.from, change.until);
         self->noteLastEnd(now, readsNow);
         self->readPastLastEndNs.store(0);
+        self->lastEndFrame.store(self->timeline.lastEnd());
         self->rewritten.fetch_add(1);
     }
 
@@ -700,6 +710,7 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
                                     static_cast<double>(placed->start - readFrame) / kRate));
     s.noteLastEnd(now, readFrame);
     s.readPastLastEndNs.store(0);
+    s.lastEndFrame.store(s.timeline.lastEnd());
     s.lastHeardNs.store(
         (s.lastToneEnds + std::chrono::microseconds(s.sinkLatencyUs.load())).time_since_epoch().count());
     const auto latency = startsAt - calledAt;
@@ -734,9 +745,25 @@ bool PulseOutput::idle() const
 
 bool PulseOutput::lastToneHeard() const
 {
-    const std::int64_t past = state_->readPastLastEndNs.load();
-    return past != 0 && Clock::now() >= Clock::time_point(Clock::duration(past)) +
-                                            std::chrono::microseconds(state_->sinkLatencyUs.load());
+    const State& s = *state_;
+    const auto sink = std::chrono::microseconds(s.sinkLatencyUs.load());
+    const auto now = Clock::now();
+    if (const std::int64_t past = s.readPastLastEndNs.load(); past != 0)
+        return now >= Clock::time_point(Clock::duration(past)) + sink;
+    // Between requests the server reads on by the clock, for a cycle at most:
+    // one that asks no more has stopped reading (starved), and the tone waits.
+    const std::int64_t toldAt = s.toldAtNs.load();
+    if (toldAt == 0)
+        return false;
+    const Clock::time_point asked{Clock::duration(toldAt)};
+    const std::int64_t told = s.toldFrame.load();
+    const std::int64_t lastEnd = s.lastEndFrame.load();
+    const std::int64_t since = std::min(static_cast<std::int64_t>(framesOf(now - asked)), s.cycleFramesNow.load());
+    if (told + since < lastEnd)
+        return false;
+    const auto readPast = asked + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                      static_cast<double>(std::max<std::int64_t>(lastEnd - told, 0)) / kRate));
+    return now >= readPast + sink;
 }
 
 PulseOutput::Clock::time_point PulseOutput::lastToneHeardBy() const

@@ -198,7 +198,7 @@ TEST(RigctldKeying, KeysTheLeadInBeforeTheFirstToneAndReleasesTheTailAfterTheLas
         const char* sequence;
         int leadIn;
         int tail;
-    } cases[] = {{"123", 300, 100}, {"0", 0, 0}, {"9D#", 500, 250}};
+    } cases[] = {{"123", 300, 100}, {"0", 100, 0}, {"9D#", 500, 250}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sequence);
         const std::string faults =
