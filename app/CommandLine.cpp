@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialer/CommandLineNumber.h"
+#include "radio/PttSettings.h"
 
 namespace {
 
@@ -49,6 +50,31 @@ QString DialCommandErrorText(const dialer::DialCommandError& error)
     case DialProblem::ListDevicesAlone:
         return QCoreApplication::translate("CommandLine",
                                            "--list-devices goes alone, without --send, --wav or --delay");
+    }
+    return {};
+}
+
+QString PttErrorText(const radio::PttError& error)
+{
+    const QString value = error.args.empty() ? QString() : QString::fromStdString(error.args.front());
+    switch (error.problem) {
+    case radio::PttProblem::BadKeying:
+        return QCoreApplication::translate("CommandLine",
+                                           "Not a way to key the radio: %1 (give rigctld:HOST:PORT, "
+                                           "hamlib:MODEL:PORT, rts:PORT, dtr:PORT, cm108:DEVICE[:GPIO] or none)")
+            .arg(value);
+    case radio::PttProblem::BadLeadIn:
+        return QCoreApplication::translate("CommandLine", "The lead-in is a whole number from 0 to 2000 (ms), not %1")
+            .arg(value);
+    case radio::PttProblem::BadTail:
+        return QCoreApplication::translate("CommandLine", "The tail is a whole number from 0 to 2000 (ms), not %1")
+            .arg(value);
+    case radio::PttProblem::BadTimeOut:
+        return QCoreApplication::translate("CommandLine",
+                                           "The transmit time-out is a whole number from 1 to 600 (s), not %1")
+            .arg(value);
+    case radio::PttProblem::PttAlone:
+        return QCoreApplication::translate("CommandLine", "The radio is keyed only with --send or the window");
     }
     return {};
 }
@@ -105,6 +131,33 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         QCoreApplication::translate("CommandLine",
                                     "Prints the output devices, one a line: the NAME for --device, a tab and "
                                     "its description.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("ptt"),
+        QCoreApplication::translate(
+            "CommandLine",
+            "Keys the radio around every pass, for this run: rigctld:HOST:PORT (a running rigctld), "
+            "hamlib:MODEL:PORT (a rig by its Hamlib model number), rts:PORT or dtr:PORT (a serial port's line), "
+            "cm108:DEVICE[:GPIO] (a CM108 adapter), or none."),
+        QCoreApplication::translate("CommandLine", "METHOD")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("ptt-invert"),
+                           QCoreApplication::translate("CommandLine", "The serial line keys the radio when low.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("lead-in"),
+        QCoreApplication::translate("CommandLine",
+                                    "Keys the radio MS milliseconds before the first tone: 0 to 2000 (default 300)."),
+        QCoreApplication::translate("CommandLine", "MS")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("tail"),
+        QCoreApplication::translate(
+            "CommandLine",
+            "Releases the radio MS milliseconds after the last tone was heard: 0 to 2000 (default 100)."),
+        QCoreApplication::translate("CommandLine", "MS")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("ptt-timeout"),
+        QCoreApplication::translate("CommandLine",
+                                    "Never keys the radio longer than S seconds at a stretch: 1 to 600 (default 60)."),
+        QCoreApplication::translate("CommandLine", "S")));
     parser.addPositionalArgument(
         QCoreApplication::translate("CommandLine", "NUMBER"),
         QCoreApplication::translate("CommandLine", "A telephone number or a tel: link, such as tel:555-0123."),
@@ -128,15 +181,30 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                         QCoreApplication::applicationVersion() + QLatin1Char('\n');
         return result;
     }
-    std::vector<std::string> args;
+    std::vector<std::string> given;
     for (qsizetype i = 1; i < arguments.size(); ++i)
-        args.push_back(arguments[i].toStdString());
+        given.push_back(arguments[i].toStdString());
+    // The keying options are the radio's; the rest is read as before.
+    auto keying = radio::ReadPttOptions(given, radio::PttSettings{});
+    if (const auto* error = std::get_if<radio::PttError>(&keying)) {
+        result.exitNow = true;
+        result.exitCode = 1;
+        result.output = QStringLiteral("kalvoro: ") + PttErrorText(*error) + QLatin1Char('\n');
+        return result;
+    }
+    const std::vector<std::string> args = std::move(std::get<radio::PttOptions>(keying).rest);
+    result.ptt = std::get<radio::PttOptions>(keying).settings;
     if (dialer::IsDialCommand(args)) {
         auto read = dialer::ReadDialCommand(args);
         if (const auto* error = std::get_if<dialer::DialCommandError>(&read)) {
             result.exitNow = true;
             result.exitCode = 1;
             result.output = QStringLiteral("kalvoro: ") + DialCommandErrorText(*error) + QLatin1Char('\n');
+        } else if (result.ptt && std::get<dialer::DialCommand>(read).mode != dialer::DialMode::Send) {
+            result.exitNow = true;
+            result.exitCode = 1;
+            result.output =
+                QStringLiteral("kalvoro: ") + PttErrorText({radio::PttProblem::PttAlone, {}}) + QLatin1Char('\n');
         } else {
             result.dial = std::move(std::get<dialer::DialCommand>(read));
         }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialer/DialCommand.h"
+#include "radio/PttSettings.h"
 
 struct CommandLine {
     // Set when the program is to print `output` and end with `exitCode`
@@ -27,7 +28,13 @@ struct CommandLine {
     std::optional<dialer::DialCommand> dial;
     // --device NAME for the window's run: the output instead of the one in Settings.
     std::optional<std::string> device;
+
+    // The radio's keying for this run (--ptt and its companions), when given.
+    std::optional<radio::PttSettings> ptt;
 };
+
+// Why a keying option cannot be taken, in the user's language.
+QString PttErrorText(const radio::PttError& error);
 
 // Why a dial command cannot be run, in the user's language.
 QString DialCommandErrorText(const dialer::DialCommandError& error);

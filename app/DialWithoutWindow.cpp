@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ReleaseOnSignal.h"
 #include "dialer/KeyLetter.h"
 #include "forms/MessageText.h"
 #include "phonebook/MemoryFileLocation.h"
@@ -19,6 +20,8 @@
 #include "platform/SoundTexts.h"
 #include "platform/ToneRender.h"
 #include "platform/UserDataDir.h"
+#include "radio/Keyer.h"
+#include "radio/Transmitter.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -35,6 +38,8 @@ constexpr auto kOpenWait = 6s;
 constexpr auto kHeardMargin = 200ms;
 // How long --list-devices waits for the sound system.
 constexpr auto kListWait = 5s;
+// A sound server answers the timing request behind a tone within this.
+constexpr auto kServerReply = 30ms;
 
 int fail(const QString& why)
 {
@@ -81,7 +86,18 @@ std::string chosenDevice(const dialer::DialCommand& command)
     return read.settings.sound.outputDevice;
 }
 
-int send(const dialer::DialCommand& command, const std::vector<platform::TimedTone>& tones)
+QString keyingFailed(const std::string& why)
+{
+    return QCoreApplication::translate("Radio", "The radio could not be keyed: %1").arg(QString::fromStdString(why));
+}
+
+QString timedOut(int seconds)
+{
+    return QCoreApplication::translate("Radio", "Transmit time-out: the radio was released after %1 s").arg(seconds);
+}
+
+int send(const dialer::DialCommand& command, const std::vector<platform::TimedTone>& tones,
+         const std::optional<radio::PttSettings>& ptt)
 {
     // The reason is told here, once, not also by the service.
     platform::SoundService sound(platform::SoundService::Timing::Ahead, platform::SoundService::ConsoleNotice::Quiet,
@@ -97,10 +113,36 @@ int send(const dialer::DialCommand& command, const std::vector<platform::TimedTo
             return fail(DeviceMissingText(*missing, false));
         std::fprintf(stderr, "kalvoro: %s\n", qPrintable(DeviceMissingText(*missing, true)));
     }
+    std::unique_ptr<radio::Transmitter> transmitter;
+    if (ptt && ptt->method != radio::PttMethod::None) {
+        std::string why;
+        std::unique_ptr<radio::Keyer> keyer = radio::MakeKeyer(*ptt, why);
+        if (!keyer)
+            return fail(keyingFailed(why));
+        transmitter = std::make_unique<radio::Transmitter>(std::move(keyer), *ptt);
+        radio::Transmitter* const tx = transmitter.get();
+        SetReleaseOnSignal([tx] { tx->releaseForGood(); });
+        // Nothing is sounded that the radio would not send.
+        if (const std::string why = transmitter->keyForPass(); !why.empty()) {
+            SetReleaseOnSignal({});
+            return fail(keyingFailed(why));
+        }
+    }
     Clock::time_point lastCall;
+    bool lost = false;
     dialer::PlayPlan(command.plan, [&](char display) {
+        if (lost || (transmitter && transmitter->timedOut()))
+            return;
         lastCall = Clock::now();
         sound.play(tonePath(display));
+        if (!transmitter)
+            return;
+        if (!sound.hasDevice()) {
+            lost = true;
+            transmitter->releaseNow();
+        } else if (const auto heard = sound.lastToneHeardBy()) {
+            transmitter->toneHeardUntil(*heard);
+        }
     });
     // Heard, not just written: the last tone's end where the output placed it,
     // and a margin for what the server holds.
@@ -108,9 +150,27 @@ int send(const dialer::DialCommand& command, const std::vector<platform::TimedTo
         std::chrono::duration<double>(double(tones.back().samples->size()) / platform::kToneRate));
     const auto queue = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(double(sound.deviceBufferFrames()) / std::max(sound.deviceRate(), 1)));
-    std::this_thread::sleep_until(lastCall + sound.startLatency() + lastLength + queue + kHeardMargin);
+    const Clock::time_point heardBy = lastCall + sound.startLatency() + lastLength + queue + kHeardMargin;
+    if (transmitter) {
+        // Released the tail after the output's own account of the last tone's
+        // end (the server's reply behind the tone makes it exact, a few
+        // milliseconds on; where it has none, the estimate above), or after
+        // the output shows it heard, should a starved server play it later.
+        std::this_thread::sleep_for(kServerReply);
+        const std::optional<Clock::time_point> placed = sound.lastToneHeardBy();
+        transmitter->passEnded(placed ? *placed : heardBy, [&sound] { return sound.lastToneHeard(); });
+    }
+    std::this_thread::sleep_until(heardBy);
+    if (transmitter) {
+        transmitter->waitUntilReleased(std::chrono::milliseconds(ptt->tailMs) + std::chrono::seconds(5));
+        const bool wasTimedOut = transmitter->timedOut();
+        transmitter.reset();
+        SetReleaseOnSignal({});
+        if (wasTimedOut)
+            return fail(timedOut(ptt->timeOutS));
+    }
     // An output lost on the way means the tones were not all heard.
-    if (!sound.hasDevice())
+    if (lost || !sound.hasDevice())
         return fail(soundProblem(sound.beginPass()));
     std::this_thread::sleep_for(command.plan.trailingPause);
     return 0;
@@ -129,7 +189,7 @@ int listDevices()
 
 }  // namespace
 
-int RunDialCommand(const dialer::DialCommand& command)
+int RunDialCommand(const dialer::DialCommand& command, const std::optional<radio::PttSettings>& ptt)
 {
     if (command.mode == dialer::DialMode::ListDevices)
         return listDevices();
@@ -143,7 +203,7 @@ int RunDialCommand(const dialer::DialCommand& command)
                         .arg(QString::fromStdString(unreadable)));
     switch (command.mode) {
     case dialer::DialMode::Wav: return writeWav(command, *tones);
-    case dialer::DialMode::Send: return send(command, *tones);
+    case dialer::DialMode::Send: return send(command, *tones, ptt);
     case dialer::DialMode::None:
     case dialer::DialMode::ListDevices: break;
     }

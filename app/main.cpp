@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -21,6 +23,7 @@
 #include "app/CommandLine.h"
 #include "app/DialWithoutWindow.h"
 #include "app/ExitAfterFirstPaint.h"
+#include "app/ReleaseOnSignal.h"
 #include "app/RequestReceiver.h"
 #include "app/SingleInstance.h"
 #include "app/Translations.h"
@@ -29,6 +32,9 @@
 #include "forms/UfrmMain.h"
 #include "phonebook/MemoryFileLocation.h"
 #include "platform/SoundService.h"
+#include "radio/KeyedNote.h"
+#include "radio/Keyer.h"
+#include "radio/Transmitter.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -52,6 +58,10 @@ void nameTheApplication()
 
 int main(int argc, char* argv[])
 {
+    // Before anything else: a radio a crashed run left keyed is released, and
+    // from here on an ending signal releases ours first.
+    TakeEndingSignals();
+    const std::string releasedAtStart = radio::ReleaseLeftKeyed();
     // Read the command line and try the running copy before any window system
     // is needed: --help, --version and a hand-over work without a display.
     CommandLine commandLine;
@@ -64,6 +74,11 @@ int main(int argc, char* argv[])
         nameTheApplication();
         translations.emplace(QLocale::system(), ProgramTranslationsFolder());
         translations->install();
+        if (!releasedAtStart.empty())
+            std::fprintf(
+                stderr, "kalvoro: %s\n",
+                qPrintable(QCoreApplication::translate("Radio", "Released the radio a crashed run left keyed: %1")
+                               .arg(QString::fromStdString(releasedAtStart))));
         commandLine = ParseCommandLine(QCoreApplication::arguments());
         if (commandLine.exitNow) {
             std::fputs(qPrintable(commandLine.output), commandLine.exitCode == 0 ? stdout : stderr);
@@ -72,7 +87,7 @@ int main(int argc, char* argv[])
         // Dialing without a window needs no display, no sound server for a
         // file, and no hand-over: it is this start's own job.
         if (commandLine.dial)
-            return RunDialCommand(*commandLine.dial);
+            return RunDialCommand(*commandLine.dial, commandLine.ptt);
         const std::string socketPath =
             instance::InstanceSocketPath(std::getenv("XDG_RUNTIME_DIR"), QDir::tempPath().toStdString());
         instance::Request request;
@@ -131,7 +146,23 @@ int main(int argc, char* argv[])
             sound.emplace(platform::SoundService::Timing::Ahead, platform::SoundService::ConsoleNotice::Print, device);
         return *sound;
     };
-    auto play = [&openSound](const std::string& path) { openSound().play(path); };
+    // The radio, when this run keys one: keyed around every pass on a thread
+    // of its own. Made before the window, so it outlives it: closing the
+    // window mid-pass still releases the radio.
+    std::unique_ptr<radio::Transmitter> transmitter;
+    auto play = [&openSound, &transmitter](const std::string& path) {
+        // A pass the time-out cut short sounds no more: the radio is released.
+        if (transmitter && transmitter->timedOut())
+            return;
+        platform::SoundService& sound = openSound();
+        sound.play(path);
+        if (!transmitter)
+            return;
+        if (!sound.hasDevice())
+            transmitter->releaseNow();
+        else if (const auto heard = sound.lastToneHeardBy())
+            transmitter->toneHeardUntil(*heard);
+    };
 
     // The main window makes its Memory dialog, which makes its item editor, in
     // that order; all three live until the end.
@@ -150,6 +181,72 @@ int main(int argc, char* argv[])
     frmMain->setSettingsServices(
         settingsFile, [] { return platform::SoundService::ListDevices(std::chrono::milliseconds(2500)); },
         [&openSound](const settings::Settings& chosen) { openSound().setOutputDevice(chosen.sound.outputDevice); });
+
+    if (commandLine.ptt && commandLine.ptt->method != radio::PttMethod::None) {
+        std::string why;
+        std::unique_ptr<radio::Keyer> keyer = radio::MakeKeyer(*commandLine.ptt, why);
+        if (!keyer) {
+            ShowErrorBox(QCoreApplication::translate("Radio", "The radio could not be keyed: %1")
+                             .arg(QString::fromStdString(why)));
+        } else {
+            // While keyed, the title bar says so: no control of the window moves.
+            QPointer<TfrmMain> window(frmMain.get());
+            const QString title = frmMain->windowTitle();
+            radio::Transmitter::Events events;
+            events.keyedChanged = [window, title](bool keyed) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [window, title, keyed] {
+                        if (window)
+                            window->setWindowTitle(
+                                keyed ? QCoreApplication::translate("Radio", "%1 (transmitting)").arg(title) : title);
+                    },
+                    Qt::QueuedConnection);
+            };
+            const int seconds = commandLine.ptt->timeOutS;
+            events.timedOut = [seconds] {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [seconds] {
+                        ShowErrorBox(
+                            QCoreApplication::translate("Radio", "Transmit time-out: the radio was released after %1 s")
+                                .arg(seconds));
+                    },
+                    Qt::QueuedConnection);
+            };
+            transmitter = std::make_unique<radio::Transmitter>(std::move(keyer), *commandLine.ptt, std::move(events));
+            radio::Transmitter* const tx = transmitter.get();
+            SetReleaseOnSignal([tx] { tx->releaseForGood(); });
+            frmMain->setDialTransmit(
+                [tx, &openSound] {
+                    // No output: nothing would be heard (the pass-begins notice
+                    // says why). One still opening is waited for, drawing meanwhile.
+                    platform::SoundService& sound = openSound();
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                    while (!sound.waitForDevice(std::chrono::milliseconds(10)) &&
+                           std::chrono::steady_clock::now() < until)
+                        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    if (!sound.hasDevice())
+                        return false;
+                    const std::string why =
+                        tx->keyForPass([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+                    if (why.empty())
+                        return true;
+                    ShowErrorBox(QCoreApplication::translate("Radio", "The radio could not be keyed: %1")
+                                     .arg(QString::fromStdString(why)));
+                    return false;
+                },
+                [tx, &openSound] {
+                    // By now the server has said where it read behind the
+                    // last tone: its account replaces the estimates.
+                    platform::SoundService* sound = &openSound();
+                    if (const auto heard = sound->lastToneHeardBy())
+                        tx->passEnded(*heard, [sound] { return sound->lastToneHeard(); });
+                    else
+                        tx->passEnded();
+                });
+        }
+    }
 
     ExitAfterFirstPaint exitAfterPaint;
     if (qEnvironmentVariableIsSet("KALVORO_EXIT_AFTER_PAINT"))
@@ -173,5 +270,7 @@ int main(int argc, char* argv[])
     // The socket goes with the application object it was made under.
     single.reset();
     frmMain.reset();
+    SetReleaseOnSignal({});
+    transmitter.reset();
     return code;
 }

@@ -72,17 +72,34 @@ void DialSequence::DialNumber()
             // Like a failed tone, this must not stop the number.
         }
     }
+    bool sounding = true;
+    bool keyed = false;
+    if (passKeys_ && count > 0) {
+        try {
+            sounding = passKeys_();
+        } catch (...) {
+            sounding = false;
+        }
+        keyed = sounding;
+    }
     for (std::size_t p = 0; p < count; ++p) {
         try {
             // Read afresh: the message handling of the step before may have changed it.
             if (display_.size() < p + 1)
                 continue;
-            if (play_)
+            if (play_ && sounding)
                 play_(soundPath(display_[p]));
             window_.processMessages();
             pause_(window_.delaySteps());
         } catch (...) {
             // One failed tone must not stop the number: drop it and go on.
+        }
+    }
+    if (keyed && passEnds_) {
+        try {
+            passEnds_();
+        } catch (...) {
+            // The keying side releases on its own time-out in any case.
         }
     }
     LastNumber = display_;

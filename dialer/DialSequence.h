@@ -19,6 +19,11 @@ using PlaySoundFn = std::function<void(const std::string& path)>;
 using PauseFn = std::function<void(int steps)>;
 // Told when a pass begins, before its first tone (e.g. to say there is no sound).
 using PassBeginsFn = std::function<void()>;
+// Makes the way out ready before a pass's first tone (keys the radio); false:
+// it is not, and the pass makes no sound.
+using PassKeysFn = std::function<bool()>;
+// Told when a pass has played its last tone (the radio is released after it).
+using PassEndsFn = std::function<void()>;
 
 class DialSequence {
 public:
@@ -53,6 +58,11 @@ public:
     int passesRunning() const { return depth_; }
     bool running() const { return depth_ > 0; }
     void setPassBegins(PassBeginsFn passBegins) { passBegins_ = std::move(passBegins); }
+    void setTransmit(PassKeysFn keys, PassEndsFn ends)
+    {
+        passKeys_ = std::move(keys);
+        passEnds_ = std::move(ends);
+    }
 
     // The redial buffer: empty at start, overwritten at the end of every pass.
     std::string LastNumber;
@@ -72,6 +82,8 @@ private:
     std::deque<char> waitingKeys_;
     PassBeginsFn passBegins_;
     std::optional<std::string> handedOver_;
+    PassKeysFn passKeys_;
+    PassEndsFn passEnds_;
 };
 
 }  // namespace dialer

@@ -45,6 +45,11 @@ public:
     int dialPassesRunning() const { return dial_.passesRunning(); }
     // Told when a dial pass begins, before its first tone (e.g. to say sound is missing).
     void setDialPassBegins(dialer::PassBeginsFn passBegins) { dial_.setPassBegins(std::move(passBegins)); }
+    // Keys the radio before a pass's first tone and is told when its last has played.
+    void setDialTransmit(dialer::PassKeysFn keys, dialer::PassEndsFn ends)
+    {
+        dial_.setTransmit(std::move(keys), std::move(ends));
+    }
 
     // The display text, as the dialer holds it.
     const std::string& displayText() const { return dial_.displayText(); }

@@ -67,6 +67,19 @@ struct PulseOutput::State {
     std::atomic<std::uint64_t> requests{0};
     std::atomic<std::uint64_t> underruns{0};
     std::atomic<std::int64_t> lastLatencyNs{0};
+    // The sink's own latency behind where the server reads, as it last told;
+    // and when the latest tone will have been heard to its end.
+    std::atomic<std::int64_t> sinkLatencyUs{0};
+    std::atomic<std::int64_t> lastHeardNs{0};
+    // When the server's requests first showed it had read past the latest
+    // tone's end (0: not yet).
+    std::atomic<std::int64_t> readPastLastEndNs{0};
+    // Where the server's last request said it read, when, and the cycle it
+    // reads in; and where the latest tone ends: how far it may have read since.
+    std::atomic<std::int64_t> toldFrame{0};
+    std::atomic<std::int64_t> toldAtNs{0};
+    std::atomic<std::int64_t> cycleFramesNow{0};
+    std::atomic<std::int64_t> lastEndFrame{0};
 
     // Under the loop's lock. Frames count from the stream's start; we are its
     // only writer, so where the server's write position is, we know exactly.
@@ -240,6 +253,7 @@ struct PulseOutput::State {
         if (info != nullptr && info->read_index_corrupt == 0) {
             self->readAtRequest = info->read_index / kFrameBytes;
             self->requestedAt = Clock::now();
+            self->sinkLatencyUs.store(static_cast<std::int64_t>(info->sink_usec));
         }
         self->timingArrived = true;
         pa_threaded_mainloop_signal(self->loop, 0);
@@ -274,6 +288,13 @@ struct PulseOutput::State {
             self->readEstimate(now) - static_cast<std::int64_t>(framesOf((now - self->requestedAt) / 100));
         self->readAtRequest = std::max(told, carried);
         self->requestedAt = now;
+        // The server asked for more after reading past the latest tone's end:
+        // it has it all, whatever our clock guessed (a starved server plays late).
+        if (self->readPastLastEndNs.load() == 0 && told >= self->timeline.lastEnd())
+            self->readPastLastEndNs.store(now.time_since_epoch().count());
+        self->toldFrame.store(told);
+        self->toldAtNs.store(now.time_since_epoch().count());
+        self->cycleFramesNow.store(static_cast<std::int64_t>(framesOf(self->cycle.level().request)));
         if (self->readsAtThePlayingPace && !self->corked.load() && !self->lagCheckPending && !self->catchingUp &&
             now - self->lastLagCheck >= kLagCheckEvery) {
             if (pa_operation* op = pa_stream_update_timing_info(s, &State::lagChecked, self)) {
@@ -502,6 +523,7 @@ struct PulseOutput::State {
             return;
         }
         const std::int64_t readFrame = info->read_index / kFrameBytes;
+        self->sinkLatencyUs.store(static_cast<std::int64_t>(info->sink_usec));
         // Our estimate of where the server reads may only run ahead of what the
         // server says by the cycle it reads in; further ahead (requests that
         // told of a queue longer than we asked for), every tone placed on its
@@ -515,10 +537,20 @@ struct PulseOutput::State {
         }
         const std::int64_t readsNow = std::max(self->readEstimate(now), readFrame);
         const ToneTimeline::Change change = self->timeline.arrived(tone, readFrame, readsNow);
+        // When the latest tone is heard, told from where the server itself
+        // says it reads, not from our estimate, which may run ahead of it.
+        self->lastHeardNs.store((now +
+                                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                     static_cast<double>(self->timeline.lastEnd() - readFrame) / kRate)) +
+                                 std::chrono::microseconds(static_cast<std::int64_t>(info->sink_usec)))
+                                    .time_since_epoch()
+                                    .count());
         if (!change.rewrite)
             return;
         self->writeSpan(change.from, change.until);
         self->noteLastEnd(now, readsNow);
+        self->readPastLastEndNs.store(0);
+        self->lastEndFrame.store(self->timeline.lastEnd());
         self->rewritten.fetch_add(1);
     }
 
@@ -734,6 +766,10 @@ void PulseOutput::play(const std::vector<float>& tone, Clock::time_point calledA
     const auto startsAt = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                                     static_cast<double>(placed->start - readFrame) / kRate));
     s.noteLastEnd(now, readFrame);
+    s.readPastLastEndNs.store(0);
+    s.lastEndFrame.store(s.timeline.lastEnd());
+    s.lastHeardNs.store(
+        (s.lastToneEnds + std::chrono::microseconds(s.sinkLatencyUs.load())).time_since_epoch().count());
     const auto latency = startsAt - calledAt;
     s.lastLatencyNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(latency).count());
     if (late)
@@ -773,6 +809,34 @@ std::string PulseOutput::sinkName() const
 bool PulseOutput::idle() const
 {
     return state_->corked.load();
+}
+
+bool PulseOutput::lastToneHeard() const
+{
+    const State& s = *state_;
+    const auto sink = std::chrono::microseconds(s.sinkLatencyUs.load());
+    const auto now = Clock::now();
+    if (const std::int64_t past = s.readPastLastEndNs.load(); past != 0)
+        return now >= Clock::time_point(Clock::duration(past)) + sink;
+    // Between requests the server reads on by the clock, for a cycle at most:
+    // one that asks no more has stopped reading (starved), and the tone waits.
+    const std::int64_t toldAt = s.toldAtNs.load();
+    if (toldAt == 0)
+        return false;
+    const Clock::time_point asked{Clock::duration(toldAt)};
+    const std::int64_t told = s.toldFrame.load();
+    const std::int64_t lastEnd = s.lastEndFrame.load();
+    const std::int64_t since = std::min(static_cast<std::int64_t>(framesOf(now - asked)), s.cycleFramesNow.load());
+    if (told + since < lastEnd)
+        return false;
+    const auto readPast = asked + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                      static_cast<double>(std::max<std::int64_t>(lastEnd - told, 0)) / kRate));
+    return now >= readPast + sink;
+}
+
+PulseOutput::Clock::time_point PulseOutput::lastToneHeardBy() const
+{
+    return Clock::time_point(Clock::duration(state_->lastHeardNs.load()));
 }
 
 Clock::duration PulseOutput::lead() const

@@ -60,6 +60,12 @@ public:
     std::string sinkName() const;
 
     Clock::duration lead() const;
+    // When the latest tone will have been heard to its end: its end in the
+    // queue, told from where the server reads, and the sink's own latency.
+    Clock::time_point lastToneHeardBy() const;
+    // Whether the server has shown, by asking for more, that it read past the
+    // latest tone's end, and the sink's latency has passed since: heard.
+    bool lastToneHeard() const;
     int bufferFrames() const;
 
     struct Counts {

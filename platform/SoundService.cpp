@@ -140,6 +140,8 @@ struct SoundService::Impl {
     std::atomic<int> channels{1};
     std::atomic<int> bufferFrames{0};
     std::atomic<std::int64_t> startLatencyNs{0};
+    // Through SDL: when the latest sound will have been heard to its end.
+    std::atomic<std::int64_t> sdlHeardNs{0};
 
     // --- Calling thread ---
 
@@ -489,9 +491,17 @@ void SoundService::play(const std::string& path)
     std::vector<float> samples = ReadToneFile(path, rate, channels);
     {
         std::lock_guard lock(impl_->outputMutex);
-        if (impl_->sdl)
+        if (impl_->sdl) {
+            // It starts its start latency after the call, and leaves the
+            // device a buffer after it has gone into the stream.
+            const double seconds =
+                double(samples.size() / std::size_t(std::max(channels, 1)) + std::size_t(impl_->bufferFrames.load())) /
+                std::max(rate, 1);
+            const auto heard = calledAt + impl_->sdl->startLatency() +
+                               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+            impl_->sdlHeardNs.store(heard.time_since_epoch().count());
             impl_->sdl->play(std::move(samples), rate, channels, calledAt);
-        else
+        } else
             impl_->waitingForSdl = Impl::WaitingTone{std::move(samples), rate, channels, calledAt};
     }
     if (!impl_->open.load(std::memory_order_acquire))
@@ -601,6 +611,26 @@ std::chrono::nanoseconds SoundService::startLatency() const
     if (const std::shared_ptr<PulseOutput> server = impl_->serverOutput())
         return server->lead();
     return std::chrono::nanoseconds(impl_->startLatencyNs.load(std::memory_order_acquire));
+}
+
+std::optional<std::chrono::steady_clock::time_point> SoundService::lastToneHeardBy() const
+{
+    if (const std::shared_ptr<PulseOutput> server = impl_->serverOutput()) {
+        const auto at = server->lastToneHeardBy();
+        return at.time_since_epoch().count() == 0 ? std::nullopt : std::optional(at);
+    }
+    const std::int64_t ns = impl_->sdlHeardNs.load();
+    if (ns == 0 || !impl_->sdlOpen.load(std::memory_order_acquire))
+        return std::nullopt;
+    return Clock::time_point(Clock::duration(ns));
+}
+
+bool SoundService::lastToneHeard() const
+{
+    if (const std::shared_ptr<PulseOutput> server = impl_->serverOutput())
+        return server->lastToneHeard();
+    const std::optional<Clock::time_point> by = lastToneHeardBy();
+    return !by || Clock::now() >= *by;
 }
 
 bool SoundService::viaSoundServer() const

@@ -90,6 +90,14 @@ public:
     // From play() to the sound's first sample entering the stream (Exact timing),
     // or to the sound's start as placed in the server's queue (Ahead).
     std::chrono::nanoseconds startLatency() const;
+    // When the latest tone played will have been heard to its end, as the
+    // output placed it (a radio keyed for it is released after this). None
+    // before a tone reached an output.
+    std::optional<std::chrono::steady_clock::time_point> lastToneHeardBy() const;
+    // Whether the output has shown that the latest tone was heard to its end
+    // (a server that asked for more past it); where it cannot tell (SDL),
+    // whether lastToneHeardBy has passed. Callable from any thread.
+    bool lastToneHeard() const;
     // True while the output goes through a sound server with libpulse.
     bool viaSoundServer() const;
     // Through a sound server: true while the stream is corked after a silence,

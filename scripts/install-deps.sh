@@ -13,13 +13,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev
-  libsdl2-dev libpulse-dev fonts-dejavu-core
+  libsdl2-dev libpulse-dev libhamlib-dev fonts-dejavu-core
 )
 for option in "$@"; do
   case "$option" in
     --test) packages+=(libgtest-dev libspandsp-dev e2fsprogs clang-format
                        dpkg-dev file desktop-file-utils appstream lintian mandoc xvfb xauth xdotool x11-utils
-                       pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus
+                       libhamlib-utils pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus
                        g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 nsis) ;;
     --tools) packages+=(clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;

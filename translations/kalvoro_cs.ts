@@ -127,6 +127,77 @@
         <source>The output devices cannot be listed now</source>
         <translation>Výstupní zařízení teď nelze vypsat</translation>
     </message>
+    <message>
+        <source>Not a way to key the radio: %1 (give rigctld:HOST:PORT, hamlib:MODEL:PORT, rts:PORT, dtr:PORT, cm108:DEVICE[:GPIO] or none)</source>
+        <translation>Takto rádio klíčovat nelze: %1 (zadejte rigctld:POČÍTAČ:PORT, hamlib:MODEL:PORT, rts:PORT, dtr:PORT, cm108:ZAŘÍZENÍ[:GPIO] nebo none)</translation>
+    </message>
+    <message>
+        <source>The lead-in is a whole number from 0 to 2000 (ms), not %1</source>
+        <translation>Náběh je celé číslo od 0 do 2000 (ms), ne %1</translation>
+    </message>
+    <message>
+        <source>The tail is a whole number from 0 to 2000 (ms), not %1</source>
+        <translation>Doběh je celé číslo od 0 do 2000 (ms), ne %1</translation>
+    </message>
+    <message>
+        <source>The transmit time-out is a whole number from 1 to 600 (s), not %1</source>
+        <translation>Časový limit vysílání je celé číslo od 1 do 600 (s), ne %1</translation>
+    </message>
+    <message>
+        <source>The radio is keyed only with --send or the window</source>
+        <translation>Rádio se klíčuje jen s --send nebo z okna</translation>
+    </message>
+    <message>
+        <source>Keys the radio around every pass, for this run: rigctld:HOST:PORT (a running rigctld), hamlib:MODEL:PORT (a rig by its Hamlib model number), rts:PORT or dtr:PORT (a serial port&apos;s line), cm108:DEVICE[:GPIO] (a CM108 adapter), or none.</source>
+        <translation>Klíčuje rádio kolem každé volby, pro toto spuštění: rigctld:POČÍTAČ:PORT (běžící rigctld), hamlib:MODEL:PORT (rádio podle čísla modelu v Hamlibu), rts:PORT nebo dtr:PORT (linka sériového portu), cm108:ZAŘÍZENÍ[:GPIO] (adaptér CM108) nebo none.</translation>
+    </message>
+    <message>
+        <source>METHOD</source>
+        <translation>ZPŮSOB</translation>
+    </message>
+    <message>
+        <source>The serial line keys the radio when low.</source>
+        <translation>Sériová linka klíčuje rádio v nízké úrovni.</translation>
+    </message>
+    <message>
+        <source>Keys the radio MS milliseconds before the first tone: 0 to 2000 (default 300).</source>
+        <translation>Zaklíčuje rádio MS milisekund před prvním tónem: 0 až 2000 (výchozí 300).</translation>
+    </message>
+    <message>
+        <source>MS</source>
+        <translation>MS</translation>
+    </message>
+    <message>
+        <source>Releases the radio MS milliseconds after the last tone was heard: 0 to 2000 (default 100).</source>
+        <translation>Uvolní rádio MS milisekund poté, co dozněl poslední tón: 0 až 2000 (výchozí 100).</translation>
+    </message>
+    <message>
+        <source>Never keys the radio longer than S seconds at a stretch: 1 to 600 (default 60).</source>
+        <translation>Nikdy neklíčuje rádio déle než S sekund v kuse: 1 až 600 (výchozí 60).</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+</context>
+<context>
+    <name>Radio</name>
+    <message>
+        <source>The radio could not be keyed: %1</source>
+        <translation>Rádio nelze zaklíčovat: %1</translation>
+    </message>
+    <message>
+        <source>Transmit time-out: the radio was released after %1 s</source>
+        <translation>Časový limit vysílání: rádio bylo uvolněno po %1 s</translation>
+    </message>
+    <message>
+        <source>Released the radio a crashed run left keyed: %1</source>
+        <translation>Uvolněno rádio, které zaklíčované zanechal spadlý běh: %1</translation>
+    </message>
+    <message>
+        <source>%1 (transmitting)</source>
+        <translation>%1 (vysílá)</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>

@@ -16,6 +16,9 @@
 #include "platform/ProgramDir.h"
 #include "platform/ToneRender.h"
 #include "platform/UserDataDir.h"
+#include "radio/Keyer.h"
+#include "radio/PttSettings.h"
+#include "radio/Transmitter.h"
 #include "settings/SettingsFile.h"
 #include "win32/MessageText.h"
 #include "win32/Text.h"
@@ -31,6 +34,19 @@ using namespace std::chrono_literals;
 
 // The output's lead and what the device still holds after the last tone's end.
 constexpr auto kHeardMargin = 200ms;
+// Each tone is written this far ahead of the device's clock: it is heard
+// that long after its call.
+constexpr auto kOutputLead = 40ms;
+
+// The radio keyed for this run; a Ctrl+C or a closed console releases it first.
+radio::Transmitter* activeTransmitter = nullptr;
+
+BOOL WINAPI releaseOnConsoleEnd(DWORD)
+{
+    if (radio::Transmitter* tx = activeTransmitter)
+        tx->releaseForGood();
+    return FALSE;  // and then ends as it always did
+}
 
 // The text goes where the stream goes: a file or pipe the caller redirected
 // it to, else the console of the program that started us. A program of the
@@ -131,6 +147,29 @@ int writeWav(const dialer::DialCommand& command, const std::vector<platform::Tim
     return 0;
 }
 
+std::string pttErrorText(const radio::PttError& error)
+{
+    const char* source = nullptr;
+    switch (error.problem) {
+    case radio::PttProblem::BadKeying:
+        source = "Not a way to key the radio: %1 (give rigctld:HOST:PORT, hamlib:MODEL:PORT, rts:PORT, dtr:PORT, "
+                 "cm108:DEVICE[:GPIO] or none)";
+        break;
+    case radio::PttProblem::BadLeadIn: source = "The lead-in is a whole number from 0 to 2000 (ms), not %1"; break;
+    case radio::PttProblem::BadTail: source = "The tail is a whole number from 0 to 2000 (ms), not %1"; break;
+    case radio::PttProblem::BadTimeOut:
+        source = "The transmit time-out is a whole number from 1 to 600 (s), not %1";
+        break;
+    case radio::PttProblem::PttAlone: source = "The radio is keyed only with --send or the window"; break;
+    }
+    return source == nullptr ? std::string() : withArgs(Tr("CommandLine", source), error.args);
+}
+
+std::string keyingFailed(const std::string& why)
+{
+    return withArgs(Tr("Radio", "The radio could not be keyed: %1"), {why});
+}
+
 // The output chosen for this run: --device, else the one in Settings (whose
 // file's trouble is told and passed over: the default serves).
 std::string chosenDevice(const dialer::DialCommand& command)
@@ -144,7 +183,8 @@ std::string chosenDevice(const dialer::DialCommand& command)
     return read.settings.sound.outputDevice;
 }
 
-int send(const dialer::DialCommand& command, const std::vector<platform::TimedTone>& tones)
+int send(const dialer::DialCommand& command, const std::vector<platform::TimedTone>& tones,
+         const std::optional<radio::PttSettings>& ptt)
 {
     WasapiSound sound(chosenDevice(command));
     if (const std::string problem = sound.beginPass(); !problem.empty())
@@ -156,14 +196,43 @@ int send(const dialer::DialCommand& command, const std::vector<platform::TimedTo
             return fail(DeviceMissingText(*missing, false));
         printLine(DeviceMissingText(*missing, true));
     }
+    std::unique_ptr<radio::Transmitter> transmitter;
+    if (ptt && ptt->method != radio::PttMethod::None) {
+        std::string why;
+        std::unique_ptr<radio::Keyer> keyer = radio::MakeKeyer(*ptt, why);
+        if (!keyer)
+            return fail(keyingFailed(why));
+        transmitter = std::make_unique<radio::Transmitter>(std::move(keyer), *ptt);
+        activeTransmitter = transmitter.get();
+        ::SetConsoleCtrlHandler(&releaseOnConsoleEnd, TRUE);
+        // Nothing is sounded that the radio would not send.
+        if (const std::string why = transmitter->keyForPass(); !why.empty()) {
+            activeTransmitter = nullptr;
+            return fail(keyingFailed(why));
+        }
+    }
     std::chrono::steady_clock::time_point lastCall;
     dialer::PlayPlan(command.plan, [&](char display) {
+        if (transmitter && transmitter->timedOut())
+            return;
         lastCall = std::chrono::steady_clock::now();
         sound.play(tonePath(display));
     });
     const auto lastLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(double(tones.back().samples->size()) / platform::kToneRate));
+    if (transmitter)
+        transmitter->passEnded(lastCall + kOutputLead + lastLength);
     std::this_thread::sleep_until(lastCall + lastLength + kHeardMargin);
+    if (transmitter) {
+        transmitter->waitUntilReleased(std::chrono::milliseconds(ptt->tailMs) + std::chrono::seconds(5));
+        const bool timedOut = transmitter->timedOut();
+        activeTransmitter = nullptr;
+        transmitter.reset();
+        if (timedOut) {
+            return fail(withArgs(Tr("Radio", "Transmit time-out: the radio was released after %1 s"),
+                                 {std::to_string(ptt->timeOutS)}));
+        }
+    }
     // An output that could not be opened, or was lost, is told now.
     if (const std::string problem = sound.beginPass(); !problem.empty())
         return fail(SoundProblemText(problem));
@@ -186,8 +255,14 @@ int listDevices()
 
 }  // namespace
 
-int RunDialCommand(const std::vector<std::string>& args)
+int RunDialCommand(const std::vector<std::string>& given)
 {
+    // The keying options are the radio's; the rest is the dial command.
+    auto keying = radio::ReadPttOptions(given, radio::PttSettings{});
+    if (const auto* error = std::get_if<radio::PttError>(&keying))
+        return fail(pttErrorText(*error));
+    const std::vector<std::string> args = std::move(std::get<radio::PttOptions>(keying).rest);
+    const std::optional<radio::PttSettings> ptt = std::get<radio::PttOptions>(keying).settings;
     const auto read = dialer::ReadDialCommand(args);
     if (const auto* error = std::get_if<dialer::DialCommandError>(&read))
         return fail(DialCommandErrorText(*error));
@@ -202,8 +277,11 @@ int RunDialCommand(const std::vector<std::string>& args)
     if (!tones)
         return fail(withArgs(Tr("CommandLine", "Cannot read the tone file %1"), {unreadable}));
     switch (command.mode) {
-    case dialer::DialMode::Wav: return writeWav(command, *tones);
-    case dialer::DialMode::Send: return send(command, *tones);
+    case dialer::DialMode::Wav:
+        if (ptt)
+            return fail(pttErrorText({radio::PttProblem::PttAlone, {}}));
+        return writeWav(command, *tones);
+    case dialer::DialMode::Send: return send(command, *tones, ptt);
     case dialer::DialMode::None:
     case dialer::DialMode::ListDevices: break;
     }

@@ -249,3 +249,61 @@ TEST(DialSequenceDefaults, WithoutAPauseFunctionTheRealPauseIsUsed)
 }
 
 }  // namespace
+
+// The radio is keyed before a pass's first tone and told when its last has
+// played; a pass the radio could not be keyed for sounds nothing but keeps
+// its ending, and an empty display keys nothing.
+TEST_F(DialNumberTest, EachSoundingPassIsKeyedFirstAndEndedAfterItsLastTone)
+{
+    struct Row {
+        const char* display;
+        bool keyed;
+        Log log;
+    };
+    const Row rows[] = {
+        {"12", true, {"key", "play:1.wav", "msg", "pause:18", "play:2.wav", "msg", "pause:18", "end"}},
+        {"12", false, {"key", "msg", "pause:18", "msg", "pause:18"}},
+        {"", true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.display) + (row.keyed ? " keyed" : " not keyed"));
+        DialRig fresh;
+        fresh.dial.setTransmit(
+            [&] {
+                fresh.window.log.push_back("key");
+                return row.keyed;
+            },
+            [&] { fresh.window.log.push_back("end"); });
+        fresh.dial.setDisplayText(row.display);
+        fresh.window.log.clear();
+        fresh.dial.DialNumber();
+        EXPECT_EQ(fresh.window.log, row.log);
+        EXPECT_EQ(fresh.dial.LastNumber, row.display);
+        EXPECT_EQ(fresh.window.display, "");
+    }
+}
+
+// Direct-mode keys that come during a pass are passes of their own: each is
+// keyed and ended, so the radio stays keyed until the tail after the last.
+TEST_F(DialNumberTest, DirectKeysDuringAPassAreEachKeyedAndEnded)
+{
+    int keyed = 0;
+    int ended = 0;
+    rig.dial.setTransmit(
+        [&] {
+            ++keyed;
+            return true;
+        },
+        [&] { ++ended; });
+    rig.entry.SpeedButton20Click();
+    win.atRound(1, [&] {
+        char key = '2';
+        EXPECT_FALSE(rig.entry.FormKeyPress(key));
+        EXPECT_EQ(ended, 0);
+    });
+    char first = '1';
+    EXPECT_FALSE(rig.entry.FormKeyPress(first));
+    EXPECT_EQ(rig.playedLetters(), "12");
+    EXPECT_EQ(keyed, 2);
+    EXPECT_EQ(ended, 2);
+}
