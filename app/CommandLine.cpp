@@ -9,74 +9,28 @@
 #include <vector>
 
 #include "dialer/CommandLineNumber.h"
+#include "presenters/CommandLineTexts.h"
 #include "radio/PttSettings.h"
 
 namespace {
 
-QString Arg(const dialer::DialCommandError& error, std::size_t index)
+// The core's command-line texts through Qt's catalogue (Qt Core alone: the
+// command line is read before any window exists).
+std::string CoreTranslate(const char* context, const char* source)
 {
-    return index < error.args.size() ? QString::fromStdString(error.args[index]) : QString();
+    return QCoreApplication::translate(context, source).toStdString();
 }
 
 }  // namespace
 
 QString DialCommandErrorText(const dialer::DialCommandError& error)
 {
-    using dialer::DialProblem;
-    switch (error.problem) {
-    case DialProblem::MissingValue:
-        return QCoreApplication::translate("CommandLine", "%1 needs a value").arg(Arg(error, 0));
-    case DialProblem::UnknownOption:
-        return QCoreApplication::translate("CommandLine", "Unknown option: %1").arg(Arg(error, 0));
-    case DialProblem::BadDelay:
-        return QCoreApplication::translate("CommandLine",
-                                           "The delay is a whole number from 15 to 25 (tens of milliseconds), not %1")
-            .arg(Arg(error, 0));
-    case DialProblem::CannotDial:
-        return QCoreApplication::translate("CommandLine", "Cannot dial \"%1\", character %2 of the sequence")
-            .arg(Arg(error, 0), Arg(error, 1));
-    case DialProblem::NothingToDial:
-        return QCoreApplication::translate("CommandLine", "The sequence has no tone to dial");
-    case DialProblem::SequenceTooLong:
-        return QCoreApplication::translate("CommandLine", "The sequence is longer than %1 characters")
-            .arg(Arg(error, 0));
-    case DialProblem::SendAndWav: return QCoreApplication::translate("CommandLine", "Give --send or --wav, not both");
-    case DialProblem::DelayAlone:
-        return QCoreApplication::translate("CommandLine", "--delay goes with --send or --wav");
-    case DialProblem::ExtraArgument:
-        return QCoreApplication::translate("CommandLine", "Unexpected argument: %1").arg(Arg(error, 0));
-    case DialProblem::MissingSequence:
-        return QCoreApplication::translate("CommandLine", "--wav needs a FILE and a SEQUENCE");
-    case DialProblem::ListDevicesAlone:
-        return QCoreApplication::translate("CommandLine",
-                                           "--list-devices goes alone, without --send, --wav or --delay");
-    }
-    return {};
+    return QString::fromStdString(presenters::DialCommandWording(error, CoreTranslate));
 }
 
 QString PttErrorText(const radio::PttError& error)
 {
-    const QString value = error.args.empty() ? QString() : QString::fromStdString(error.args.front());
-    switch (error.problem) {
-    case radio::PttProblem::BadKeying:
-        return QCoreApplication::translate("CommandLine",
-                                           "Not a way to key the radio: %1 (give rigctld:HOST:PORT, "
-                                           "hamlib:MODEL:PORT, rts:PORT, dtr:PORT, cm108:DEVICE[:GPIO] or none)")
-            .arg(value);
-    case radio::PttProblem::BadLeadIn:
-        return QCoreApplication::translate("CommandLine", "The lead-in is a whole number from 0 to 2000 (ms), not %1")
-            .arg(value);
-    case radio::PttProblem::BadTail:
-        return QCoreApplication::translate("CommandLine", "The tail is a whole number from 0 to 2000 (ms), not %1")
-            .arg(value);
-    case radio::PttProblem::BadTimeOut:
-        return QCoreApplication::translate("CommandLine",
-                                           "The transmit time-out is a whole number from 1 to 600 (s), not %1")
-            .arg(value);
-    case radio::PttProblem::PttAlone:
-        return QCoreApplication::translate("CommandLine", "The radio is keyed only with --send or the window");
-    }
-    return {};
+    return QString::fromStdString(presenters::PttWording(error, CoreTranslate));
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments)
@@ -233,8 +187,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             dialer::ReadCommandLineNumber(std::string_view(text.constData(), size_t(text.size())));
         result.number = read.number;
         if (!read.refused.empty())
-            result.numberError = QCoreApplication::translate("CommandLine", "Not a number to dial: %1")
-                                     .arg(QString::fromStdString(read.refused));
+            result.numberError = QString::fromStdString(
+                presenters::Say(CoreTranslate, presenters::texts::kNotANumberToDial, {read.refused}));
     }
     return result;
 }

@@ -16,6 +16,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/ToneRender.h"
 #include "platform/UserDataDir.h"
+#include "presenters/CommandLineTexts.h"
 #include "radio/Keyer.h"
 #include "radio/PttSettings.h"
 #include "radio/Transmitter.h"
@@ -106,26 +107,7 @@ std::string withArgs(std::string text, const std::vector<std::string>& args)
 // The same words as the Linux program's, in the user's language.
 std::string DialCommandErrorText(const dialer::DialCommandError& error)
 {
-    using dialer::DialProblem;
-    const char* source = nullptr;
-    switch (error.problem) {
-    case DialProblem::MissingValue: source = "%1 needs a value"; break;
-    case DialProblem::UnknownOption: source = "Unknown option: %1"; break;
-    case DialProblem::BadDelay:
-        source = "The delay is a whole number from 15 to 25 (tens of milliseconds), not %1";
-        break;
-    case DialProblem::CannotDial: source = "Cannot dial \"%1\", character %2 of the sequence"; break;
-    case DialProblem::NothingToDial: source = "The sequence has no tone to dial"; break;
-    case DialProblem::SequenceTooLong: source = "The sequence is longer than %1 characters"; break;
-    case DialProblem::SendAndWav: source = "Give --send or --wav, not both"; break;
-    case DialProblem::DelayAlone: source = "--delay goes with --send or --wav"; break;
-    case DialProblem::ExtraArgument: source = "Unexpected argument: %1"; break;
-    case DialProblem::MissingSequence: source = "--wav needs a FILE and a SEQUENCE"; break;
-    case DialProblem::ListDevicesAlone: source = "--list-devices goes alone, without --send, --wav or --delay"; break;
-    }
-    if (source == nullptr)
-        return {};
-    return withArgs(Tr("CommandLine", source), error.args);
+    return presenters::DialCommandWording(error, Tr);
 }
 
 namespace {
@@ -149,20 +131,7 @@ int writeWav(const dialer::DialCommand& command, const std::vector<platform::Tim
 
 std::string pttErrorText(const radio::PttError& error)
 {
-    const char* source = nullptr;
-    switch (error.problem) {
-    case radio::PttProblem::BadKeying:
-        source = "Not a way to key the radio: %1 (give rigctld:HOST:PORT, hamlib:MODEL:PORT, rts:PORT, dtr:PORT, "
-                 "cm108:DEVICE[:GPIO] or none)";
-        break;
-    case radio::PttProblem::BadLeadIn: source = "The lead-in is a whole number from 0 to 2000 (ms), not %1"; break;
-    case radio::PttProblem::BadTail: source = "The tail is a whole number from 0 to 2000 (ms), not %1"; break;
-    case radio::PttProblem::BadTimeOut:
-        source = "The transmit time-out is a whole number from 1 to 600 (s), not %1";
-        break;
-    case radio::PttProblem::PttAlone: source = "The radio is keyed only with --send or the window"; break;
-    }
-    return source == nullptr ? std::string() : withArgs(Tr("CommandLine", source), error.args);
+    return presenters::PttWording(error, Tr);
 }
 
 std::string keyingFailed(const std::string& why)

@@ -16,6 +16,7 @@
 #include "dialer/DialCommand.h"
 #include "platform/ProgramDir.h"
 #include "platform/UserDataDir.h"
+#include "presenters/CommandLineTexts.h"
 #include "settings/SettingsFile.h"
 #include "win32/DialWithoutWindow.h"
 #include "win32/MainWindow.h"
@@ -55,9 +56,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         read = dialer::ReadCommandLineNumber(args.front());
     const std::optional<std::string>& number = read.number;
     if (!read.refused.empty()) {
-        numberError = win32::Tr("CommandLine", "Not a number to dial: %1");
-        if (const auto at = numberError.find("%1"); at != std::string::npos)
-            numberError.replace(at, 2, read.refused);
+        numberError = presenters::Say(win32::Tr, presenters::texts::kNotANumberToDial, {read.refused});
     }
     LocalFree(argv);
 
