@@ -34,8 +34,10 @@ constexpr REFERENCE_TIME kBufferDuration = 5'000'000;  // 500 ms in 100 ns units
 // signalling is asked, and found lost, within it.
 constexpr DWORD kEventTimeoutMs = 100;
 // How far off the clock's account of what the device played may be, after the
-// stream ran dry: what is queued is told to within the device's period.
-constexpr std::chrono::milliseconds kDeviceSlack{10};
+// stream ran dry: what is queued is told to within the device's period, and
+// under Wine it leaves out what Wine's own thread has passed on to the sound
+// server (about 25 ms), which plays on after the stream says it is empty.
+constexpr std::chrono::milliseconds kDeviceSlack{40};
 // A lost device is opened again at most this often.
 constexpr std::chrono::seconds kReopenEvery{1};
 // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, spelled out: the import library lacks it.
@@ -398,6 +400,13 @@ void WasapiSound::play(const std::string& path)
 std::string WasapiSound::beginPass()
 {
     std::unique_lock lock(mutex_);
+    if (tried_ && opened_) {
+        // The device may have gone since the last tone (unplugged, the sound
+        // service stopped): the worker asks it now, so this pass is told.
+        checkAsked_ = true;
+        SetEvent(requestEvent_);
+        attempted_.wait_for(lock, std::chrono::milliseconds(150), [this] { return !checkAsked_; });
+    }
     if (tried_ && !opened_) {
         // Lost or never opened: the worker tries again now (at most once a
         // second) and the pass waits a moment for it.
@@ -475,15 +484,19 @@ void WasapiSound::run()
         for (const Request& request : arrived)
             asked.push_back({request.tone, request.calledAt});
         arrived.clear();
-        if (!writer)
-            continue;  // silence; the next pass is told why
-        if (FAILED(writer->serve(asked))) {
+        if (writer && FAILED(writer->serve(asked))) {
             // Unplugged, the default changed under a running stream, or the
             // sound service restarted: told once, opened afresh when next needed.
             writer.reset();
             std::lock_guard lock(mutex_);
             problem_ = "the sound device was removed";
             opened_ = false;
+        }
+        // Without a writer the tones asked for are silence; the next pass is told why.
+        std::lock_guard lock(mutex_);
+        if (checkAsked_) {
+            checkAsked_ = false;
+            attempted_.notify_all();
         }
     }
     writer.reset();

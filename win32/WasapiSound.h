@@ -74,6 +74,7 @@ private:
     bool tried_ = false;  // the worker has tried to open the output at least once
     platform::OutageNotice notice_;
     bool reopenAsked_ = false;  // a pass asked the worker to try a lost output again
+    bool checkAsked_ = false;   // a pass asked the worker whether the output still works
     const std::string deviceId_;
     std::optional<std::string> missingDevice_;  // guarded by mutex_
     std::thread worker_;

@@ -78,7 +78,7 @@ pass() {
   told=${told%$'\r'}
   local done
   read -r -t 30 done <&"${DIAL[0]}" || fail "the program stopped in a pass"
-  sleep 1
+  sleep 2.5  # a stream just started under Wine drains slower than it plays at first
 }
 heard() { "$decode" --tones "$work/heard-$1.raw" 0 | sed -n 1p; }
 
