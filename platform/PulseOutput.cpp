@@ -90,6 +90,10 @@ struct PulseOutput::State {
     std::int64_t readAtRequest = 0;
     Clock::time_point requestedAt{};
     Clock::time_point lastToneEnds{};
+    // Only PipeWire's pulse layer reads at the pace its graph plays: PulseAudio
+    // reads ahead by as much as its sink's latency, which changes as streams
+    // come and go, and rewinds; its reading says nothing of lost cycles.
+    bool readsAtThePlayingPace = false;
     // Where every tone lies and what the stream holds; this writer places
     // tones in it and writes what it renders.
     ServerCycle cycle;
@@ -108,16 +112,13 @@ struct PulseOutput::State {
         Clock::time_point at;
     };
     std::optional<ClockAnchor> anchor;
-    // Only PipeWire's pulse layer reads at the pace its graph plays: PulseAudio
-    // reads ahead by as much as its sink's latency, which changes as streams
-    // come and go, and rewinds; its reading says nothing of lost cycles.
-    bool readsAtThePlayingPace = false;
     bool serverInfoArrived = false;
     static void serverInfo(pa_context*, const pa_server_info* info, void* user)
     {
         auto* self = static_cast<State*>(user);
         if (info != nullptr && info->server_name != nullptr)
             self->readsAtThePlayingPace = std::strstr(info->server_name, "PipeWire") != nullptr;
+        self->timeline.setRules(self->timelineRules(self->cycle.level()));
         self->serverInfoArrived = true;
         pa_threaded_mainloop_signal(self->loop, 0);
     }
@@ -161,15 +162,18 @@ struct PulseOutput::State {
     };
     std::optional<DeferredBlock> deferred;
 
-    static TimelineRules timelineRules(const ServerCycle::Level& level)
+    TimelineRules timelineRules(const ServerCycle::Level& level) const
     {
         TimelineRules rules;
         rules.placement.rate = kRate;
         rules.placement.leadFrames = static_cast<std::int64_t>(framesOf(level.lead));
         rules.placement.minLeadFrames = static_cast<std::int64_t>(framesOf(level.minLead));
         rules.cycleFrames = static_cast<std::int64_t>(framesOf(level.request));
-        // Our estimate of where the server reads runs up to a cycle ahead of it.
-        rules.placement.catchUpBeyondFrames = rules.cycleFrames;
+        // Our estimate of where the server reads runs up to a cycle ahead of
+        // it; PulseAudio's reading runs ahead of its playing by up to what it
+        // holds queued, so only a run later than that is late there.
+        rules.placement.catchUpBeyondFrames =
+            readsAtThePlayingPace ? rules.cycleFrames : static_cast<std::int64_t>(framesOf(level.queue));
         rules.fadeFrames = static_cast<int>(framesOf(kToneFade));
         return rules;
     }
