@@ -7,6 +7,7 @@
 
 #include "dialer/Keypad.h"
 #include "dialer/TelNumber.h"
+#include "dialer/WholeNumber.h"
 
 namespace dialer {
 
@@ -44,17 +45,7 @@ std::optional<Named> dialOption(std::string_view arg)
 
 std::optional<int> delayStepsOf(std::string_view text)
 {
-    if (text.empty() || text.size() > 2)
-        return std::nullopt;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < kMinDelaySteps || value > kMaxDelaySteps)
-        return std::nullopt;
-    return value;
+    return WholeNumberIn(text, kMinDelaySteps, kMaxDelaySteps, 2);
 }
 
 // The bytes of the UTF-8 character that starts at `at` (one byte where the

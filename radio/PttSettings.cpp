@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "dialer/TelNumber.h"
+#include "dialer/WholeNumber.h"
 
 namespace radio {
 
@@ -17,17 +18,7 @@ constexpr std::string_view kTimeOut = "--ptt-timeout";
 
 std::optional<int> wholeNumber(std::string_view text, int low, int high)
 {
-    if (text.empty() || text.size() > 9)
-        return std::nullopt;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < low || value > high)
-        return std::nullopt;
-    return value;
+    return dialer::WholeNumberIn(text, low, high, 9);
 }
 
 // A host name, an IPv4 address or a bracketed IPv6 one: nothing a resolver
